@@ -1,0 +1,123 @@
+#pragma once
+// zrm::Db — one form's private set of open tables: its own SQLite connection
+// (a QSqlDatabase with a unique connection name) on data/tlw.db, closed with
+// the form. Create one as a member of the form, BEFORE its zrm::Table members
+// (members are destroyed in reverse order: tables first, then the connection).
+//
+//   zrm::Db db;                                   // on paths::dataFolder()
+//   zrm::Table socios(db, "tconcorr", "tconcorr");
+//   QSqlQuery q = db.exec("SELECT count(*) FROM " + db.ref("quotas") + " WHERE _deleted=0 AND socio=?", {n});
+//
+// Scratch tables (`bk...`) are each their own file data/<name>.db, ATTACHed to the
+// connection under their own name when first used (zrm::Table does it; for your
+// own SQL call db.ref(name) or db.use(name) first). SQLite allows at most 10
+// attached files per connection, so they are attached on demand and a scratch
+// file no open Table uses may be detached again to make room.
+// Every SQL text a form writes uses db.ref(table) for table names and binds
+// every value (never puts outside text into SQL).
+//
+// PRAGMAs: journal_mode=DELETE, synchronous=FULL, foreign_keys=ON.
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QHash>
+
+namespace zrm {
+
+class Db : public QObject {
+    Q_OBJECT
+public:
+    Db();                                       // on paths::dataFolder()
+    explicit Db(const QString &dataDir);
+    ~Db() override;
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    bool isOpen() const;
+    QString lastError() const { return error_; }
+    QString dataDir() const { return dataDir_; }
+    QString connectionName() const { return name_; }
+    QSqlDatabase sql() const { return db_; }    // for QSqlQuery / QSqlQueryModel
+
+    // The quoted, schema-qualified name of a table for SQL text:
+    // "main"."tconcorr", "bklcp"."bklcp" (attaching the scratch file when needed).
+    // Empty when the name is not a valid table name or a scratch file is missing.
+    QString ref(const QString &table);
+    // Makes sure the table can be used on this connection (attaches a scratch file).
+    bool use(const QString &table);
+    // Whether the table exists (a scratch table: its file data/<name>.db exists and holds it).
+    bool exists(const QString &table);
+
+    // Runs one statement with bound values. On failure returns an inactive query,
+    // sets lastError() and, when given, *ok = false.
+    QSqlQuery exec(const QString &sqlText, const QVariantList &binds = {}, bool *ok = nullptr);
+    // First column of the first row (invalid QVariant when no row or on failure).
+    QVariant scalar(const QString &sqlText, const QVariantList &binds = {});
+
+    bool inTransaction() const { return txDepth_ > 0; }
+
+    // File of a scratch table and of its template.
+    QString scratchFile(const QString &table) const;     // <data>/<name>.db
+    QString templateFile(const QString &table) const;    // <data>/bk/<name>.db
+    QString mainFile() const;                            // <data>/tlw.db
+
+    // Every live connection (in creation order), for scratch::repoe_bks.
+    static QList<Db *> live();
+
+    // Detaches every scratch file (false when a transaction is open or a
+    // statement still reads one); attached again lazily by the next use.
+    bool detachScratch();
+
+signals:
+    // Around a replacement of the scratch files (scratch::repoe_bks): a model
+    // over a scratch table must clear() itself on scratchDetaching and re-run its
+    // query on scratchReplaced.
+    void scratchDetaching();
+    void scratchReplaced();
+
+private:
+    friend class Table;
+    friend class Transaction;
+    friend struct DbAccess;
+    bool attach(const QString &table);
+    void pin(const QString &table);
+    void unpin(const QString &table);
+    void fail(const QString &message);
+
+    QString dataDir_;
+    QString name_;
+    QSqlDatabase db_;
+    QString error_;
+    int txDepth_ = 0;
+    QHash<QString, int> attached_;   // scratch schema -> open Tables on it
+};
+
+// RAII guard: every user action that writes is one transaction.
+//
+//   zrm::Transaction tx(db);
+//   if (!t.replace({...}) || !other.append({...})) return;   // rolled back
+//   if (!tx.commit()) { show db.lastError(); }
+//
+// Rolled back in the destructor unless commit() succeeded. Nests through
+// savepoints: an inner guard's rollback undoes only its own part.
+class Transaction {
+public:
+    explicit Transaction(Db &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    bool ok() const { return begun_; }           // false when BEGIN failed
+    bool commit();
+    void rollback();
+
+private:
+    Db &db_;
+    bool begun_ = false;
+    bool done_ = false;
+    int level_ = 0;
+};
+
+} // namespace zrm
