@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Restore of ZRMSEG.ARJ from the target folder into the program folder.
+source "$(dirname -- "${BASH_SOURCE[0]}")/zrm_backup.sh"
+[ "$#" -eq 1 ] || zrm_fail "usage: repor.sh TARGET-FOLDER/"
+zrm_restore "$1"

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Total backup to a folder: the whole program folder into ZRMSEG.ARJ.
+source "$(dirname -- "${BASH_SOURCE[0]}")/zrm_backup.sh"
+[ "$#" -eq 1 ] || zrm_fail "usage: segurc.sh TARGET-FOLDER/"
+zrm_backup total "$1"

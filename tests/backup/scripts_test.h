@@ -1,0 +1,16 @@
+#pragma once
+#include <QObject>
+
+class ScriptsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dataBackupThenRestoreBringsTheDataBack();
+    void damagedArchiveIsRefused_data();
+    void damagedArchiveIsRefused();
+    void backupReplacesAnOlderArchiveWhole();
+    void failedBackupKeepsTheOlderArchive();
+    void totalBackupIntoTheProgramFolder();
+    void missingFolderDoesNothing();
+    void folderWithBlanksIsOneArgument();
+    void censusCopy();
+};
