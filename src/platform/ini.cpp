@@ -1,0 +1,255 @@
+#include "platform/ini.h"
+
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringList>
+
+namespace zrm::ini {
+
+namespace {
+
+const char *const kDefaultPassword = "SOL";
+const char *const kDefaultCodePage = "CP850";
+
+struct Cache {
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    bool loaded = false;
+    QString password;
+    QString codePage;
+    QMap<QChar, QString> drives; // upper-case letter -> folder as written
+};
+
+QMutex mutex;
+Cache cache;
+
+// A comma in an unquoted value makes QSettings read a list; the file's author
+// meant one text.
+QString asText(const QVariant &v)
+{
+    if (v.userType() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+// Re-reads zrm.ini when the program folder or the file changed. Call with mutex held.
+const Cache &current()
+{
+    const QString path = file();
+    const QFileInfo fi(path);
+    const QDateTime modified = fi.exists() ? fi.lastModified() : QDateTime();
+    const qint64 size = fi.exists() ? fi.size() : -1;
+    if (cache.loaded && cache.path == path && cache.modified == modified && cache.size == size)
+        return cache;
+
+    cache = Cache();
+    cache.path = path;
+    cache.modified = modified;
+    cache.size = size;
+    cache.loaded = true;
+    cache.password = QString::fromLatin1(kDefaultPassword);
+    cache.codePage = QString::fromLatin1(kDefaultCodePage);
+    if (!fi.isFile())
+        return cache;
+
+    QSettings s(path, QSettings::IniFormat);
+    const QString pw = asText(s.value(QStringLiteral("login/default_password"))).trimmed();
+    if (s.contains(QStringLiteral("login/default_password")) && !pw.isEmpty())
+        cache.password = pw.toUpper().left(8);
+    const QString cp = asText(s.value(QStringLiteral("text/codepage"))).trimmed();
+    if (!cp.isEmpty())
+        cache.codePage = cp;
+    s.beginGroup(QStringLiteral("drives"));
+    const QStringList keys = s.childKeys();
+    for (const QString &k : keys) {
+        if (k.size() != 1 || !k.at(0).isLetter() || k.at(0).unicode() > 127)
+            continue;
+        cache.drives.insert(k.at(0).toUpper(), asText(s.value(k)).trimmed());
+    }
+    s.endGroup();
+    return cache;
+}
+
+QString expandHome(const QString &folder)
+{
+    if (folder == QLatin1String("~"))
+        return QDir::homePath();
+    if (folder.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(QDir::homePath() + folder.mid(1));
+    return QDir::cleanPath(folder);
+}
+
+// A value as QSettings reads it back: quoted, with its backslashes and quotes escaped.
+QString quoted(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    out.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("Não foi possível gravar %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString file()
+{
+    return paths::resolve(QDir(paths::programFolder()).filePath(QStringLiteral("zrm.ini")));
+}
+
+QString defaultPassword()
+{
+    QMutexLocker lock(&mutex);
+    return current().password;
+}
+
+QString driveFolder(QChar letter)
+{
+    const QChar l = letter.toUpper();
+    QString folder;
+    {
+        QMutexLocker lock(&mutex);
+        folder = current().drives.value(l);
+    }
+    if (folder.isEmpty())
+        return l == QLatin1Char('C') ? QDir::homePath() : QString();
+    return expandHome(folder);
+}
+
+QString codePage()
+{
+    QMutexLocker lock(&mutex);
+    return current().codePage;
+}
+
+bool setDriveFolder(QChar letter, const QString &folder)
+{
+    const QChar l = letter.toUpper();
+    if (!l.isLetter() || l.unicode() > 127)
+        return false;
+    const QString path = file();
+    QStringList lines;
+    {
+        QFile f(path);
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+        }
+    }
+    const QString entry = QString(l) + QLatin1Char('=') + (folder.isEmpty() ? QString() : quoted(folder));
+
+    // Edit the one line in place so the file's comments stay.
+    int section = -1, end = lines.size();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = lines.at(i).trimmed();
+        if (t.startsWith(QLatin1Char('['))) {
+            if (section >= 0) {
+                end = i;
+                break;
+            }
+            if (t.compare(QLatin1String("[drives]"), Qt::CaseInsensitive) == 0)
+                section = i;
+        }
+    }
+    bool done = false;
+    if (section >= 0) {
+        for (int i = section + 1; i < end; ++i) {
+            const QString t = lines.at(i).trimmed();
+            const int eq = t.indexOf(QLatin1Char('='));
+            if (eq > 0 && t.left(eq).trimmed().compare(QString(l), Qt::CaseInsensitive) == 0) {
+                lines[i] = entry;
+                done = true;
+                break;
+            }
+        }
+        if (!done) {
+            int at = end;
+            while (at > section + 1 && lines.at(at - 1).trimmed().isEmpty())
+                --at;
+            lines.insert(at, entry);
+        }
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QStringLiteral("[drives]") << entry;
+    }
+    const bool ok = writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), nullptr);
+    reload();
+    return ok;
+}
+
+bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives, QString *error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("O ficheiro %1 já existe.").arg(path);
+        return false;
+    }
+    QString c, a;
+    QStringList others;
+    for (auto it = drives.cbegin(); it != drives.cend(); ++it) {
+        const QChar l = it.key().toUpper();
+        if (l == QLatin1Char('C'))
+            c = quoted(it.value());
+        else if (l == QLatin1Char('A'))
+            a = quoted(it.value());
+        else if (l.isLetter() && l.unicode() < 128)
+            others << QString(l) + QLatin1Char('=') + quoted(it.value());
+    }
+    QString text;
+    text += QStringLiteral("; ZRM installation settings.\n"
+                           "\n"
+                           "[login]\n"
+                           "; Password of the default user ZRM, made when the user table is empty\n"
+                           "; (at most eight characters, upper case).\n"
+                           "default_password=%1\n"
+                           "\n"
+                           "[drives]\n"
+                           "; The folders that the program's drive letters stand for.\n"
+                           "; C: left empty is the user's home. A: is the removable medium of the\n"
+                           "; backups: set it to the folder where the medium is mounted\n"
+                           "; (for example A=/media/usb); while it is empty drive A: cannot be read.\n"
+                           "; Other letters may be added the same way.\n")
+                .arg(QString::fromLatin1(kDefaultPassword));
+    text += QStringLiteral("C=") + c + QLatin1Char('\n');
+    text += QStringLiteral("A=") + a + QLatin1Char('\n');
+    for (const QString &o : others)
+        text += o + QLatin1Char('\n');
+    text += QStringLiteral("\n"
+                           "[text]\n"
+                           "; Code page of outside text files (the census export):\n"
+                           "; CP850 (DOS), CP1252 (Windows), ISO-8859-1 or UTF-8.\n"
+                           "codepage=%1\n")
+                .arg(QString::fromLatin1(kDefaultCodePage));
+    const bool ok = writeFile(path, text.toUtf8(), error);
+    reload();
+    return ok;
+}
+
+void reload()
+{
+    QMutexLocker lock(&mutex);
+    cache = Cache();
+}
+
+} // namespace zrm::ini

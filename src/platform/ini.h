@@ -1,0 +1,45 @@
+#pragma once
+// zrm.ini: the installation settings in the program folder.
+//
+//   [login]
+//   default_password=SOL      ; the password of the default user row, made when `user` is empty
+//   [drives]
+//   C=                        ; the folder that stands for drive C: (empty: the user's home)
+//   A=                        ; the removable medium of the backups (empty: unset, unreadable)
+//   [text]
+//   codepage=CP850            ; outside text files (the census export is a DOS file)
+//
+// Every reader takes the default when the file or the key is missing. A drive
+// folder may start with "~/" for the user's home. Values are re-read when the
+// file changes on disk.
+#include <QChar>
+#include <QMap>
+#include <QString>
+
+namespace zrm::ini {
+
+// <program folder>/zrm.ini
+QString file();
+
+// [login] default_password, upper case, at most eight characters; "SOL" when missing.
+QString defaultPassword();
+
+// The folder a drive letter stands for (absolute, "~/" expanded), or an empty
+// string when the letter has no mapping. Drive C defaults to the user's home;
+// every other letter is unmapped until zrm.ini sets it.
+QString driveFolder(QChar letter);
+// Sets (or, with an empty folder, clears) one drive's folder in zrm.ini.
+bool setDriveFolder(QChar letter, const QString &folder);
+
+// [text] codepage: the code page of outside text files; "CP850" when missing.
+QString codePage();
+
+// Writes a new zrm.ini at path with the defaults, plus any drive folders given
+// (tests map C: and A: into their own temporary folder). Atomic; refuses to
+// replace an existing file.
+bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives = {}, QString *error = nullptr);
+
+// Forget the cached values (after writing zrm.ini by other means).
+void reload();
+
+} // namespace zrm::ini
