@@ -1,33 +1,303 @@
 #include "platform/db.h"
+#include "platform/catalog.h"
+#include "platform/db_access.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
 
 namespace zrm {
 
-Db::Db(const QString &dataDir) : dataDir_(dataDir) {}
-Db::~Db() = default;
-bool Db::isOpen() const { return false; }
-QString Db::ref(const QString &) { return {}; }
-bool Db::use(const QString &) { return false; }
-bool Db::exists(const QString &) { return false; }
-QSqlQuery Db::exec(const QString &, const QVariantList &, bool *ok)
+namespace {
+
+// SQLite's limit on attached files (Debian builds it with 10).
+constexpr int kMaxAttached = 10;
+
+QList<Db *> &registry()
 {
-    if (ok)
-        *ok = false;
-    return QSqlQuery();
+    static QList<Db *> all;
+    return all;
 }
-QVariant Db::scalar(const QString &, const QVariantList &) { return {}; }
-QString Db::scratchFile(const QString &t) const { return dataDir_ + "/" + t.toLower() + ".db"; }
-QString Db::templateFile(const QString &t) const { return dataDir_ + "/bk/" + t.toLower() + ".db"; }
-QString Db::mainFile() const { return dataDir_ + "/tlw.db"; }
-QList<Db *> Db::live() { return {}; }
-bool Db::detachScratch() { return false; }
-bool Db::attach(const QString &) { return false; }
-void Db::pin(const QString &) {}
-void Db::unpin(const QString &) {}
+
+QString quoted(const QString &ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
+
+} // namespace
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+Db::Db(const QString &dataDir, Open mode) : dataDir_(QDir::cleanPath(dataDir))
+{
+    static quint64 counter = 0;
+    name_ = QStringLiteral("zrm_db_%1").arg(++counter);
+    registry().append(this);
+    if (mode == Open::Existing && !QFileInfo::exists(mainFile())) {
+        error_ = QStringLiteral("Não existe a base de dados %1.").arg(QDir::toNativeSeparators(mainFile()));
+        return;
+    }
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(mainFile());
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db_.open()) {
+        error_ = db_.lastError().text();
+        return;
+    }
+    for (const char *p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+        QSqlQuery q(db_);
+        if (!q.exec(QString::fromLatin1(p))) {
+            error_ = q.lastError().text();
+            db_.close();
+            return;
+        }
+    }
+}
+
+Db::~Db()
+{
+    registry().removeAll(this);
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+bool Db::isOpen() const { return db_.isValid() && db_.isOpen(); }
+
+QString Db::scratchFile(const QString &t) const { return dataDir_ + QLatin1Char('/') + t.toLower() + QLatin1String(".db"); }
+QString Db::templateFile(const QString &t) const
+{
+    return dataDir_ + QLatin1String("/bk/") + t.toLower() + QLatin1String(".db");
+}
+QString Db::mainFile() const { return dataDir_ + QLatin1String("/tlw.db"); }
+
+QList<Db *> Db::live() { return registry(); }
+
 void Db::fail(const QString &m) { error_ = m; }
 
-Transaction::Transaction(Db &db) : db_(db) {}
-Transaction::~Transaction() = default;
-bool Transaction::commit() { return false; }
-void Transaction::rollback() {}
+bool Db::attach(const QString &table, bool create)
+{
+    const QString name = table.toLower();
+    if (!catalog::validName(name) || !catalog::isScratch(name)) {
+        fail(QStringLiteral("Nome de tabela inválido: %1").arg(table));
+        return false;
+    }
+    if (attached_.contains(name))
+        return true;
+    if (!isOpen()) {
+        fail(QStringLiteral("A base de dados não está aberta."));
+        return false;
+    }
+    if (!create && !QFileInfo::exists(scratchFile(name))) {
+        fail(QStringLiteral("Não existe a tabela %1.").arg(name));
+        return false;
+    }
+    if (txDepth_ > 0) {
+        fail(QStringLiteral("A tabela %1 tem de ser aberta antes da transacção.").arg(name));
+        return false;
+    }
+    if (attached_.size() >= kMaxAttached) {
+        // Make room: the least recently attached file that no open Table uses.
+        QString victim;
+        for (const QString &s : std::as_const(attached_))
+            if (pins_.value(s) == 0) {
+                victim = s;
+                break;
+            }
+        if (victim.isEmpty() || !detachOne(victim)) {
+            fail(QStringLiteral("Demasiadas tabelas temporárias abertas ao mesmo tempo."));
+            return false;
+        }
+    }
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(name));
+    q.addBindValue(scratchFile(name));
+    if (!q.exec()) {
+        fail(q.lastError().text());
+        return false;
+    }
+    q.finish();
+    attached_.append(name);
+    for (const QString &p : {QStringLiteral("PRAGMA %1.journal_mode=DELETE"), QStringLiteral("PRAGMA %1.synchronous=FULL")}) {
+        QSqlQuery pq(db_);
+        pq.exec(p.arg(quoted(name)));
+    }
+    return true;
+}
+
+bool Db::detachOne(const QString &schema)
+{
+    if (!attached_.contains(schema))
+        return true;
+    if (txDepth_ > 0) {
+        fail(QStringLiteral("Há uma transacção em curso."));
+        return false;
+    }
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("DETACH DATABASE ") + quoted(schema))) {
+        fail(q.lastError().text());
+        return false;
+    }
+    attached_.removeAll(schema);
+    return true;
+}
+
+bool Db::detachScratch()
+{
+    const QStringList all = attached_;
+    for (const QString &s : all)
+        if (!detachOne(s))
+            return false;
+    return true;
+}
+
+void Db::reattachPinned()
+{
+    for (auto it = pins_.cbegin(); it != pins_.cend(); ++it)
+        if (it.value() > 0 && QFileInfo::exists(scratchFile(it.key())))
+            attach(it.key());
+}
+
+void Db::pin(const QString &table) { ++pins_[table.toLower()]; }
+
+void Db::unpin(const QString &table)
+{
+    auto it = pins_.find(table.toLower());
+    if (it != pins_.end() && --it.value() <= 0)
+        pins_.erase(it);
+}
+
+bool Db::use(const QString &table)
+{
+    if (!catalog::validName(table)) {
+        fail(QStringLiteral("Nome de tabela inválido: %1").arg(table));
+        return false;
+    }
+    if (catalog::isScratch(table))
+        return attach(table);
+    return isOpen();
+}
+
+QString Db::ref(const QString &table)
+{
+    if (!use(table))
+        return {};
+    const QString name = table.toLower();
+    return (catalog::isScratch(name) ? quoted(name) : QStringLiteral("\"main\"")) + QLatin1Char('.') + quoted(name);
+}
+
+bool Db::exists(const QString &table)
+{
+    if (!catalog::validName(table))
+        return false;
+    const QString name = table.toLower();
+    if (catalog::isScratch(name) && !QFileInfo::exists(scratchFile(name)))
+        return false;
+    if (!use(name))
+        return false;
+    const QString schema = catalog::isScratch(name) ? quoted(name) : QStringLiteral("\"main\"");
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema));
+    q.addBindValue(name);
+    const bool found = q.exec() && q.next();
+    q.finish();
+    return found;
+}
+
+QSqlQuery Db::exec(const QString &sqlText, const QVariantList &binds, bool *ok)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    bool good = q.prepare(sqlText);
+    if (good) {
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        good = q.exec();
+    }
+    if (!good) {
+        fail(q.lastError().text());
+        if (ok)
+            *ok = false;
+        return QSqlQuery(db_);
+    }
+    if (ok)
+        *ok = true;
+    return q;
+}
+
+QVariant Db::scalar(const QString &sqlText, const QVariantList &binds)
+{
+    bool ok = false;
+    QSqlQuery q = exec(sqlText, binds, &ok);
+    QVariant v;
+    if (ok && q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+// ---- Transaction ---------------------------------------------------------
+
+Transaction::Transaction(Db &db) : db_(db)
+{
+    if (!db_.isOpen()) {
+        db_.fail(QStringLiteral("A base de dados não está aberta."));
+        return;
+    }
+    level_ = db_.txDepth_;
+    QSqlQuery q(db_.db_);
+    const QString sql = level_ == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT zrm_sp_%1").arg(level_);
+    if (!q.exec(sql)) {
+        db_.fail(q.lastError().text());
+        return;
+    }
+    begun_ = true;
+    ++db_.txDepth_;
+}
+
+Transaction::~Transaction()
+{
+    if (begun_ && !done_)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!begun_ || done_)
+        return false;
+    QSqlQuery q(db_.db_);
+    const QString sql = level_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE zrm_sp_%1").arg(level_);
+    if (!q.exec(sql)) {
+        db_.fail(q.lastError().text());
+        rollback();
+        return false;
+    }
+    done_ = true;
+    --db_.txDepth_;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!begun_ || done_)
+        return;
+    QSqlQuery q(db_.db_);
+    if (level_ == 0) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO zrm_sp_%1").arg(level_));
+        q.exec(QStringLiteral("RELEASE zrm_sp_%1").arg(level_));
+    }
+    done_ = true;
+    --db_.txDepth_;
+}
 
 } // namespace zrm

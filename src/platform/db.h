@@ -13,8 +13,12 @@
 // own SQL call db.ref(name) or db.use(name) first). SQLite allows at most 10
 // attached files per connection, so they are attached on demand and a scratch
 // file no open Table uses may be detached again to make room.
+// ATTACH is refused inside a transaction: make sure the scratch tables an action
+// uses are open (a Table on them, or db.use(name)) before its zrm::Transaction.
 // Every SQL text a form writes uses db.ref(table) for table names and binds
-// every value (never puts outside text into SQL).
+// every value (never puts outside text into SQL); column names are written
+// quoted ("order" is a column of tconfig). Remember the hidden column:
+// WHERE "_deleted" = 0 hides deleted rows as the Table cursor does.
 //
 // PRAGMAs: journal_mode=DELETE, synchronous=FULL, foreign_keys=ON.
 #include <QObject>
@@ -30,8 +34,11 @@ namespace zrm {
 class Db : public QObject {
     Q_OBJECT
 public:
+    enum class Open { Existing, Create };
     Db();                                       // on paths::dataFolder()
-    explicit Db(const QString &dataDir);
+    // Open::Existing fails (isOpen() false, lastError()) when data/tlw.db is missing;
+    // Open::Create makes an empty one (the data folder maker uses it).
+    explicit Db(const QString &dataDir, Open mode = Open::Existing);
     ~Db() override;
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
@@ -82,7 +89,9 @@ private:
     friend class Table;
     friend class Transaction;
     friend struct DbAccess;
-    bool attach(const QString &table);
+    bool attach(const QString &table, bool create = false);
+    bool detachOne(const QString &schema);
+    void reattachPinned();
     void pin(const QString &table);
     void unpin(const QString &table);
     void fail(const QString &message);
@@ -92,7 +101,8 @@ private:
     QSqlDatabase db_;
     QString error_;
     int txDepth_ = 0;
-    QHash<QString, int> attached_;   // scratch schema -> open Tables on it
+    QStringList attached_;           // attached scratch schemas, least recently attached first
+    QHash<QString, int> pins_;       // scratch table -> open Tables on it
 };
 
 // RAII guard: every user action that writes is one transaction.

@@ -119,6 +119,8 @@ private:
     int colIndex(const QString &column) const;
     QString whereBase() const;
     QVariantList baseBinds() const;
+    QString orderAsc() const;
+    QString orderDesc() const;
     bool fail(const QString &m) const;
 
     Db &db_;
