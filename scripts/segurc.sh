@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Total backup to a folder: the whole program folder into ZRMSEG.ARJ.
+# Started by /bin/sh when it lost its executable bit: go on in bash.
+[ -n "${BASH_VERSION:-}" ] || exec /bin/bash "$0" "$@"
 source "$(dirname -- "${BASH_SOURCE[0]}")/zrm_backup.sh"
 [ "$#" -eq 1 ] || zrm_fail "usage: segurc.sh TARGET-FOLDER/"
 zrm_backup total "$1"

@@ -27,6 +27,7 @@ zrm_fail() {
 
 zrm_cleanup() {
     local p
+    zrm_lock_release
     for p in "${ZRM_CLEANUP[@]+"${ZRM_CLEANUP[@]}"}"; do
         [ -n "$p" ] && rm -rf -- "$p"
     done
@@ -54,28 +55,52 @@ ZRM_PROGRAM=$(zrm_program_folder) || zrm_fail "the program folder cannot be foun
 
 # ---- the program's instance lock ------------------------------------------
 
-# The lock file the running program holds (see src/platform/instancelock.h).
-zrm_lock_file() {
-    printf '%s\n' "$ZRM_PROGRAM/.zrm.lock"
-}
+# The lock the running program holds: data/zrm.lck, a lock file whose first
+# line is the process id of its holder (src/platform/instancelock.h).
+ZRM_LOCK_NAME=zrm.lck
+ZRM_LOCKS=()
 
-# True while a program instance holds its lock: the lock file exists and the
-# process it names is alive. The file is only read, never created or locked:
+# True while a live process holds the lock file $1. The file is only read:
 # a file left behind by us would keep the program from starting.
-zrm_program_running() {
-    local lock pid
-    lock=$(zrm_lock_file)
+zrm_lock_held() {
+    local lock=$1 pid
     [ -e "$lock" ] || return 1
     pid=$(head -n 1 -- "$lock" 2>/dev/null | tr -cd '0-9')
     [ -n "$pid" ] || return 0          # being written: still held
     kill -0 "$pid" 2>/dev/null && return 0
-    # Someone else's process (EPERM) is alive too.
-    [ -d "/proc/$pid" ]
+    [ -d "/proc/$pid" ]                # alive but someone else's
 }
 
+# Makes the lock file $1 ours, the way the program makes its own (created
+# exclusively, our process id, name and host on its first lines), so that a
+# program started meanwhile finds it held and changes nothing. False when
+# another process got it first.
+zrm_lock_take() {
+    local lock=$1
+    ( set -C; printf '%s\n%s\n%s\n' "$$" "$(basename -- "$(readlink /proc/$$/exe 2>/dev/null || echo bash)")" \
+        "$(uname -n)" > "$lock" ) 2>/dev/null || return 1
+    ZRM_LOCKS+=("$lock")
+}
+
+zrm_lock_release() {
+    local lock pid
+    for lock in "${ZRM_LOCKS[@]+"${ZRM_LOCKS[@]}"}"; do
+        pid=$(head -n 1 -- "$lock" 2>/dev/null | tr -cd '0-9')
+        [ "$pid" = "$$" ] && rm -f -- "$lock"
+    done
+    ZRM_LOCKS=()
+}
+
+# Waits until the program has ended, then holds its lock until the script ends.
 zrm_wait_for_program() {
-    local limit=${ZRM_LOCK_WAIT:-120} waited=0
-    while zrm_program_running; do
+    local limit=${ZRM_LOCK_WAIT:-120} waited=0 lock="$ZRM_PROGRAM/data/$ZRM_LOCK_NAME"
+    [ -d "$ZRM_PROGRAM/data" ] || zrm_fail "the data folder does not exist"
+    while :; do
+        if ! zrm_lock_held "$lock"; then
+            # A file whose process is gone is stale.
+            [ -e "$lock" ] && rm -f -- "$lock"
+            zrm_lock_take "$lock" && return 0
+        fi
         [ "$waited" -ge "$((limit * 10))" ] && zrm_fail "the program is still running; nothing was done"
         sleep 0.1
         waited=$((waited + 1))
@@ -126,7 +151,6 @@ zrm_backup() {
 
     zrm_wait_for_program
     cd -- "$ZRM_PROGRAM" || zrm_fail "the program folder cannot be read"
-    [ -d data ] || zrm_fail "the data folder does not exist"
 
     if [ "$kind" = total ]; then
         # Every entry of the program folder; names beginning with "." (the
@@ -152,6 +176,7 @@ zrm_backup() {
     else
         entries=(data)
     fi
+    exclude+=("-xdata/$ZRM_LOCK_NAME")
 
     tmp=$(mktemp -- "$target/ZRMSEG.XXXXXX") || zrm_fail "cannot write in $target"
     rm -f -- "$tmp"
@@ -217,6 +242,9 @@ zrm_restore() {
     ZRM_CLEANUP+=("$stage")
     zrm_arj x -y "$archive" "$stage/" || zrm_fail "arj could not unpack $archive; nothing was restored"
     [ -d "$stage/data" ] || zrm_fail "the archive holds no data folder; nothing was restored"
+    # The restored data folder comes in already locked by us.
+    rm -f -- "$stage/data/$ZRM_LOCK_NAME"
+    zrm_lock_take "$stage/data/$ZRM_LOCK_NAME" || zrm_fail "cannot lock the restored data folder"
     sync -f -- "$stage" 2>/dev/null
 
     zrm_replace "$stage/data" "$ZRM_PROGRAM/data" || zrm_fail "cannot put the restored data folder in place"

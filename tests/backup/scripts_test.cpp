@@ -3,6 +3,8 @@
 #include "scripts_test.h"
 #include "scripttools.h"
 
+#include "platform/instancelock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -97,6 +99,15 @@ struct Site {
 };
 
 QString slash(const QString &dir) { return dir + '/'; }
+
+// An arj that takes its time over one command before doing it.
+QString slowArj(const QString &dir, const QString &command)
+{
+    const QString fake = dir + "/slowarj";
+    writeFile(fake, QString("#!/bin/sh\n[ \"$1\" = %1 ] && sleep 1.5\nexec arj \"$@\"\n").arg(command).toUtf8());
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return fake;
+}
 
 } // namespace
 
@@ -300,4 +311,70 @@ void ScriptsTest::censusCopy()
     // A floppy folder that is not there.
     r = runScript(s.home, "cop_rec.sh", {slash(vkt), s.root.path() + "/B/"});
     QVERIFY(r.exitCode != 0);
+}
+
+void ScriptsTest::scriptWaitsForTheProgramToEnd()
+{
+    Site s;
+    QVERIFY(s.ok);
+    zrm::InstanceLock program(s.data);
+    QCOMPARE(program.tryLock(), zrm::InstanceLock::Result::Acquired);
+
+    std::unique_ptr<QProcess> p(startScript(s.home, "segurdc.sh", {slash(s.target)}));
+    QVERIFY(p->waitForStarted());
+    QVERIFY(!p->waitForFinished(800));
+    QVERIFY(!QFile::exists(s.archive()));
+
+    program.unlock();
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(QFile::exists(s.archive()));
+    QVERIFY(!QFile::exists(zrm::InstanceLock::lockPath(s.data)));
+}
+
+void ScriptsTest::scriptGivesUpWhenTheProgramStays()
+{
+    Site s;
+    QVERIFY(s.ok);
+    zrm::InstanceLock program(s.data);
+    QCOMPARE(program.tryLock(), zrm::InstanceLock::Result::Acquired);
+    const auto before = snapshot(s.root.path());
+    Run r = runScript(s.home, "repor.sh", {slash(s.target)}, {{"ZRM_LOCK_WAIT", "1"}});
+    QVERIFY(r.exitCode != 0);
+    r = runScript(s.home, "segurdc.sh", {slash(s.target)}, {{"ZRM_LOCK_WAIT", "1"}});
+    QVERIFY(r.exitCode != 0);
+    QCOMPARE(snapshot(s.root.path()), before);
+    QVERIFY(program.isLocked());
+}
+
+void ScriptsTest::programCannotStartWhileAScriptWorks_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("slowCommand");
+    QTest::newRow("backup") << "segurdc.sh" << "a";
+    QTest::newRow("restore") << "repor.sh" << "x";
+}
+
+void ScriptsTest::programCannotStartWhileAScriptWorks()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, slowCommand);
+    Site s;
+    QVERIFY(s.ok);
+    if (script == "repor.sh")
+        QCOMPARE(runScript(s.home, "segurdc.sh", {slash(s.target)}).exitCode, 0);
+
+    std::unique_ptr<QProcess> p(startScript(s.home, script, {slash(s.target)},
+                                            {{"ZRM_ARJ", slowArj(s.root.path(), slowCommand)}}));
+    QVERIFY(p->waitForStarted());
+    const QString lock = zrm::InstanceLock::lockPath(s.data);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 5000);
+    QVERIFY(zrm::InstanceLock::isHeld(s.data));
+    zrm::InstanceLock second(s.data);
+    QCOMPARE(second.tryLock(), zrm::InstanceLock::Result::Running);
+
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(!QFile::exists(lock));
+    QCOMPARE(second.tryLock(), zrm::InstanceLock::Result::Acquired);
 }

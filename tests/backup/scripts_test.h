@@ -13,4 +13,8 @@ private slots:
     void missingFolderDoesNothing();
     void folderWithBlanksIsOneArgument();
     void censusCopy();
+    void scriptWaitsForTheProgramToEnd();
+    void scriptGivesUpWhenTheProgramStays();
+    void programCannotStartWhileAScriptWorks_data();
+    void programCannotStartWhileAScriptWorks();
 };

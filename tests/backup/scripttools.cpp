@@ -25,17 +25,37 @@ bool installScripts(const QString &home)
     return !files.isEmpty();
 }
 
-Run runScript(const QString &home, const QString &script, const QStringList &args,
-              const QMap<QString, QString> &extra, int timeoutMs)
+namespace {
+void prepare(QProcess &p, const QString &home, const QString &script, const QStringList &args,
+             const QMap<QString, QString> &extra)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZRM_HOME"));
     for (auto it = extra.begin(); it != extra.end(); ++it)
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::tempPath());
-    p.start(home + QStringLiteral("/scripts/") + script, args);
+    p.setProgram(home + QStringLiteral("/scripts/") + script);
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+}
+} // namespace
+
+QProcess *startScript(const QString &home, const QString &script, const QStringList &args,
+                      const QMap<QString, QString> &extra)
+{
+    auto *p = new QProcess;
+    prepare(*p, home, script, args, extra);
+    p->start();
+    return p;
+}
+
+Run runScript(const QString &home, const QString &script, const QStringList &args,
+              const QMap<QString, QString> &extra, int timeoutMs)
+{
+    QProcess p;
+    prepare(p, home, script, args, extra);
+    p.start();
     Run r;
     if (!p.waitForStarted(10000)) {
         r.err = p.errorString();

@@ -3,6 +3,7 @@
 // one of them as the program would (an argument list, no shell), and a
 // snapshot of a folder's files to compare before and after.
 #include <QMap>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,10 @@ struct Run {
 // folder themselves), plus extra.
 Run runScript(const QString &home, const QString &script, const QStringList &args,
               const QMap<QString, QString> &extra = {}, int timeoutMs = 60000);
+
+// The same, started without waiting (the caller owns the process).
+QProcess *startScript(const QString &home, const QString &script, const QStringList &args,
+                      const QMap<QString, QString> &extra = {});
 
 // relative path -> "d" for a folder, or the SHA-1 of a file's bytes.
 QMap<QString, QString> snapshot(const QString &dir);
