@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace zrm::launcher {
@@ -54,6 +55,19 @@ void command(const QString &script, const QStringList &arguments, QString *progr
 #endif
 }
 
+// The script runs in the program folder and is told which one it is (the
+// program's folder may have been set without ZRM_HOME, or differ from it).
+void prepare(QProcess &p, const QString &program, const QStringList &args)
+{
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setWorkingDirectory(paths::programFolder());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRM_HOME"), QDir::toNativeSeparators(paths::programFolder()));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+}
+
 } // namespace
 
 QString scriptPath(const QString &baseName)
@@ -86,10 +100,7 @@ bool startDetached(const QString &baseName, const QStringList &arguments, QStrin
     QStringList args;
     command(script, arguments, &program, &args);
     QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setWorkingDirectory(paths::programFolder());
-    p.setStandardInputFile(QProcess::nullDevice());
+    prepare(p, program, args);
     if (!p.startDetached())
         return fail(error, QStringLiteral("Não foi possível executar %1.").arg(script));
     return true;
@@ -112,10 +123,7 @@ int run(const QString &baseName, const QStringList &arguments, QString *error, i
     QStringList args;
     command(script, arguments, &program, &args);
     QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setWorkingDirectory(paths::programFolder());
-    p.setStandardInputFile(QProcess::nullDevice());
+    prepare(p, program, args);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
     if (!p.waitForStarted()) {

@@ -2,7 +2,7 @@
 // The batch scripts beside the program: "segur" is scripts/segur.sh in the
 // program folder (scripts\segur.bat on Windows). A script is started with an
 // argument list and no shell: each argument reaches it as one word, blanks and
-// quotes included. It runs in the program folder.
+// quotes included. It runs in the program folder, with ZRM_HOME set to it.
 //
 // Form tests record launches instead of running them:
 //   zrm::launcher::Recorder rec;          // while it lives, nothing is started

@@ -76,6 +76,7 @@ private slots:
         s.set(QStringLiteral("__EXPNUM"), qint64(-1234567890123));
         s.set(QStringLiteral("__expflag"), true);
         s.set(QStringLiteral("__expdata"), QDate(2024, 2, 29));
+        s.set(QStringLiteral("__expreal"), 1234.5);
         s.set(QStringLiteral("__imprep"), QStringLiteral("NÃO É DA FAMÍLIA"));
         const QString file = paths::map(QStringLiteral("data\\expmem.mem"));
         QCOMPARE(file, home_ + QStringLiteral("/data/expmem.mem"));
@@ -85,7 +86,7 @@ private slots:
 
         s.clear();
         QVERIFY2(memfile::load(file, &err), qPrintable(err));
-        QCOMPARE(s.names(), (QStringList{"__expcfic", "__expdata", "__expflag", "__expnum", "__expseg", "__expsegd"}));
+        QCOMPARE(s.names(), (QStringList{"__expcfic", "__expdata", "__expflag", "__expnum", "__expreal", "__expseg", "__expsegd"}));
         QCOMPARE(s.text("__expseg"), QStringLiteral("/MEDIA/CÓPIAS ÇÃÕ"));
         QCOMPARE(s.text("__expsegd"), QStringLiteral("duas\nlinhas\tcom \\ e \r"));
         QCOMPARE(s.value("__expcfic").toString(), QString());
@@ -93,6 +94,7 @@ private slots:
         QCOMPARE(s.value("__expflag").userType(), int(QMetaType::Bool));
         QCOMPARE(s.value("__expflag").toBool(), true);
         QCOMPARE(s.value("__expdata").toDate(), QDate(2024, 2, 29));
+        QCOMPARE(s.value("__expreal").toDouble(), 1234.5);
 
         // A save rewrites the whole file: a value the store no longer holds is gone.
         s.remove(QStringLiteral("__expsegd"));
@@ -324,7 +326,7 @@ private slots:
     {
         // The script writes its argument count and each argument on its own line.
         const QString script = home_ + QStringLiteral("/scripts/echoargs.sh");
-        QVERIFY(writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$PWD/out.txt\"\nexit 3\n"));
+        QVERIFY(writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$ZRM_HOME/out.txt\"\nexit 3\n"));
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
         const QStringList args{QStringLiteral("/TMP/A MINHA PASTA/"), QStringLiteral("it's \"quoted\" $HOME `id` ; *")};
         QCOMPARE(launcher::scriptPath(QStringLiteral("ECHOARGS.BAT")), script);
