@@ -183,8 +183,8 @@ private slots:
         QCOMPARE(paths::map(QStringLiteral("   ")), QString());
         QCOMPARE(paths::map(tmp_->path()), tmp_->path());
 
-        // The user sets drive A: to the medium's folder (a name with a comma and blanks).
-        const QString usb = tmp_->filePath(QStringLiteral("media/pen, de dados"));
+        // The user sets drive A: to the medium's folder (a name with an accent, a comma and blanks).
+        const QString usb = tmp_->filePath(QStringLiteral("média/pen, de dados"));
         QVERIFY(ini::setDriveFolder(QLatin1Char('A'), usb));
         QCOMPARE(paths::driveFolder(QLatin1Char('a')), usb);
         QVERIFY(!paths::driveReady(QLatin1Char('A'))); // the medium is not there
