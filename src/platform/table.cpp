@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <functional>
+
 namespace zrm {
 
 namespace {
@@ -191,27 +193,45 @@ bool Table::loadRow(QSqlQuery &q)
 // Returns whether a row came; on no row the position is left to the caller.
 bool Table::fetchOne(const QString &tail, const QVariantList &binds)
 {
+    return fetchFirst(tail, binds, nullptr);
+}
+
+// As fetchOne, taking the first row that `accept` (given rowid and key) takes.
+bool Table::fetchFirst(const QString &tail, const QVariantList &binds,
+                       const std::function<bool(qint64, const QString &)> &accept)
+{
     if (!open_)
         return false;
     const QString sel = keySql_.isEmpty() ? selectList_
                                           : QStringLiteral("rowid, (%1) AS _k, ").arg(keySql_) +
                                                 selectList_.mid(int(QStringLiteral("rowid, ").size()));
     const QString sql = QStringLiteral("SELECT ") + sel + QLatin1String(" FROM ") + ref_ + QLatin1Char(' ') + tail;
-    QSqlQuery q(db_.sql());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        fail(q.lastError().text());
-        return false;
+    // Prepared once per shape of query and reused: preparing costs more than running.
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        auto q = std::make_unique<QSqlQuery>(db_.sql());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            fail(q->lastError().text());
+            return false;
+        }
+        it = cache_.insert(sql, std::shared_ptr<QSqlQuery>(std::move(q)));
     }
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
+    QSqlQuery &q = *it.value();
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
     if (!q.exec()) {
         fail(q.lastError().text());
         return false;
     }
-    const bool got = q.next();
-    if (got)
+    bool got = false;
+    while (q.next()) {
+        if (accept && !accept(q.value(0).toLongLong(), keySql_.isEmpty() ? QString() : q.value(1).toString()))
+            continue;
         loadRow(q);
+        got = true;
+        break;
+    }
     q.finish();
     return got;
 }
@@ -249,7 +269,12 @@ bool Table::next()
     } else {
         const QString key = key_;
         const qint64 rid = rowid_;
-        // Same key, later row; else the next key. Two indexed look-ups.
+        // One indexed look-up from the current key, passing over the few rows of
+        // the same key already seen; a long run of equal keys takes two.
+        auto after = [&](qint64 r, const QString &k) { return k != key || r > rid; };
+        if (fetchFirst(QStringLiteral("WHERE %1 AND (%2) >= ? ORDER BY %3 LIMIT 8").arg(whereBase(), keySql_, orderAsc()),
+                       base + QVariantList{key}, after))
+            return true;
         if (fetchOne(QStringLiteral("WHERE %1 AND (%2) = ? AND rowid > ? ORDER BY rowid LIMIT 1").arg(whereBase(), keySql_),
                      base + QVariantList{key, rid}))
             return true;
@@ -274,7 +299,10 @@ bool Table::prev()
     } else {
         const QString key = key_;
         const qint64 rid = rowid_;
-        got = fetchOne(QStringLiteral("WHERE %1 AND (%2) = ? AND rowid < ? ORDER BY rowid DESC LIMIT 1")
+        auto before = [&](qint64 r, const QString &k) { return k != key || r < rid; };
+        got = fetchFirst(QStringLiteral("WHERE %1 AND (%2) <= ? ORDER BY %3 LIMIT 8").arg(whereBase(), keySql_, orderDesc()),
+                         base + QVariantList{key}, before) ||
+              fetchOne(QStringLiteral("WHERE %1 AND (%2) = ? AND rowid < ? ORDER BY rowid DESC LIMIT 1")
                            .arg(whereBase(), keySql_),
                        base + QVariantList{key, rid}) ||
               fetchOne(QStringLiteral("WHERE %1 AND (%2) < ? ORDER BY %3 LIMIT 1").arg(whereBase(), keySql_, orderDesc()),
@@ -285,7 +313,7 @@ bool Table::prev()
         return true;
     }
     bof_ = true;
-    // Stays on the first row: re-read it in case it was the one just removed.
+    // Stays on the row it was on, which is the first.
     if (!row_.isEmpty())
         return false;
     first();

@@ -21,8 +21,13 @@
 // sought (or eof() when none). recno() is the row's rowid (its storage position).
 // Column reads by name are case-insensitive; reading a column the table does not
 // have returns a blank QVariant — test hasColumn() first where it may be missing.
-// A `where` text is the programmer's SQL over the table's columns; values always
-// go as bound `?` parameters.
+// A `where` text is the programmer's SQL over the table's columns (quote names:
+// "socio" = ?); values always go as bound `?` parameters.
+// Speed: moves and seeks through a tag use its index (well under a millisecond);
+// exists()/locate()/count() with a plain column condition scan the table — on the
+// big tables (cp_socio, cp_pag, quotas) look a member up through the tag instead
+// (seekPrefix(keys::str(socio, 5))). The highest document number is last() on a
+// tag over it (cp_socio's `cp_socdoc`, cp_pag's `cp_pagdoc`).
 #include "platform/catalog.h"
 #include "platform/decimal.h"
 #include <QByteArray>
@@ -33,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -114,6 +120,8 @@ public:
 
 private:
     bool fetchOne(const QString &sqlTail, const QVariantList &binds);
+    bool fetchFirst(const QString &sqlTail, const QVariantList &binds,
+                    const std::function<bool(qint64, const QString &)> &accept);
     bool loadRow(QSqlQuery &q);
     void clearRow(bool eof);
     int colIndex(const QString &column) const;
@@ -137,6 +145,8 @@ private:
     QString filter_;
     QVariantList filterBinds_;
     QString selectList_;
+
+    QHash<QString, std::shared_ptr<QSqlQuery>> cache_;
 
     qint64 rowid_ = 0;
     QString key_;

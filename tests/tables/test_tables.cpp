@@ -47,6 +47,8 @@ private slots:
     void storedValues();
     void firstRowAndStorageOrder();
     void seekThroughTag();
+    void longRunOfEqualKeys();
+    void manyScratchTables();
     void filterAndLocate();
     void repoeWithOpenConnection();
     void repoeMissingTemplate();
@@ -304,6 +306,55 @@ void TestTables::seekThroughTag()
     while (p.next())
         detail += p.value(3).toString() + ';';
     QVERIFY2(detail.contains("quotas__quotas"), qPrintable(detail));
+}
+
+// More rows of one key than one look-up passes over: still every row, in storage order.
+void TestTables::longRunOfEqualKeys()
+{
+    Folder f;
+    Db db(f.data);
+    Table t(db, "bklcp", "bklcp");
+    QVERIFY(t.append({{"codigo", 1}}));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(t.append({{"codigo", 5}, {"quant", dec("1")}}));
+    QVERIFY(t.append({{"codigo", 9}}));
+    QList<qint64> fwd, back;
+    for (t.first(); !t.eof(); t.next())
+        fwd << t.recno();
+    for (t.last(); !t.bof(); t.prev())
+        back.prepend(t.recno());
+    QList<qint64> want;
+    for (int i = 1; i <= 22; ++i)
+        want << i;
+    QCOMPARE(fwd, want);
+    QCOMPARE(back, want);
+}
+
+// SQLite attaches at most 10 files to a connection: the ones no Table uses make room.
+void TestTables::manyScratchTables()
+{
+    Folder f;
+    Db db(f.data);
+    const QStringList names = scratch::workingTables(f.data);
+    QVERIFY(names.size() > 11);
+    for (const QString &n : names)
+        QVERIFY2(!db.ref(n).isEmpty(), qPrintable(db.lastError()));   // one after another: always room
+    std::vector<std::unique_ptr<Table>> open;
+    for (int i = 0; i < 10; ++i) {
+        open.push_back(std::make_unique<Table>(db, names[i]));
+        QVERIFY2(open.back()->isOpen(), qPrintable(open.back()->lastError()));
+    }
+    Table eleventh(db, names[10]);
+    QVERIFY(!eleventh.isOpen());
+    open.erase(open.begin());
+    Table again(db, names[10]);
+    QVERIFY2(again.isOpen(), qPrintable(again.lastError()));
+    QVERIFY(open.back()->appendBlank());
+    // Attaching inside a transaction is refused with a message, not a crash.
+    Transaction tx(db);
+    Table late(db, names[11]);
+    QVERIFY(!late.isOpen());
+    QVERIFY(!late.lastError().isEmpty());
 }
 
 void TestTables::filterAndLocate()
