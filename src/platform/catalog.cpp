@@ -46,9 +46,10 @@ QList<Tag> tmovTags()
         tag("tmov_con", K::chave_concurso("ano", "numero") + K::chave_clube("associacao", "colectivid") +
                             K::str("concorre", 5)),
         tag("tmov_tco", K::chave_clube("associacao", "colectivid") + K::chave_concurso("ano", "numero")),
-        // Ranking: the best-placed movement (lowest place) is the last entry of a race and club.
+        // Ranking: the best-placed movement (lowest place) is the last entry of a race and
+        // club; a movement without a place (0) comes first.
         tag("tmov_lg", K::chave_concurso("ano", "numero") + K::chave_clube("associacao", "colectivid") +
-                           K::Expr{QStringLiteral("printf('%5d', 99999 - \"lgpombo\")"), 5}),
+                           K::Expr{QStringLiteral("printf('%5d', CASE WHEN \"lgpombo\" > 0 THEN 99999 - \"lgpombo\" ELSE 0 END)"), 5}),
     };
 }
 

@@ -49,6 +49,7 @@ private slots:
     void seekThroughTag();
     void longRunOfEqualKeys();
     void manyScratchTables();
+    void copyOfCatalogTable();
     void filterAndLocate();
     void repoeWithOpenConnection();
     void repoeMissingTemplate();
@@ -355,6 +356,28 @@ void TestTables::manyScratchTables()
     Table late(db, names[11]);
     QVERIFY(!late.isOpen());
     QVERIFY(!late.lastError().isEmpty());
+}
+
+// A zone's own movement table: the structure and tags of tmov under another name.
+void TestTables::copyOfCatalogTable()
+{
+    Folder f;
+    Db db(f.data);
+    QString err;
+    QVERIFY2(schema::createTable(db, *catalog::find("tmov"), &err, "tmova"), qPrintable(err));
+    QVERIFY(!schema::createTable(db, *catalog::find("tmov"), &err, "tmova"));
+    Table z(db, "tmova", "tmov_lg");
+    QVERIFY2(z.isOpen(), qPrintable(z.lastError()));
+    for (int place : {3, 0, 1, 2})
+        QVERIFY(z.append({{"ano", 2024}, {"numero", 1}, {"associacao", 5}, {"colectivid", QStringLiteral("AB")},
+                          {"lgpombo", place}}));
+    QVERIFY(z.last());
+    QCOMPARE(z.num("lgpombo"), qint64(1));   // best place last
+    QVERIFY(z.first());
+    QCOMPARE(z.num("lgpombo"), qint64(0));   // no place first
+    QVERIFY(z.setOrder("tmov"));
+    QVERIFY(z.seekPrefix(keys::chave_concurso(2024, 1)));
+    QVERIFY(!z.setOrder("nao_ha"));
 }
 
 void TestTables::filterAndLocate()
