@@ -1,0 +1,34 @@
+#pragma once
+// Tests of the club set-up forms, driven through their named controls.
+#include "platform/table.h"
+#include "support/formdriver.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Rows written through the table layer (stored as the forms store them).
+// deleted: the row is written and then soft-deleted.
+void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
+// The live rows of a table, as `column` values in key order (texts trimmed).
+QStringList liveValues(FormDriver &d, const QString &table, const QString &column, const QString &orderBy);
+// A screenshot of the open form for a look at the layout (ZRM_SHOTS=<folder>).
+void shoot(FormDriver &d, const QString &name);
+
+class SetupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    // associ
+    void associ_lookUp();
+    void associ_entryCheck();
+    void associ_saveNewAndChanged();
+    void associ_undo();
+    void associ_deleteNo();
+    void associ_deleteGuard();
+    void associ_browse();
+    void associ_print();
+    void associ_secondCopy();
+    void associ_shot();
+};
