@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "platform/schema.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -40,10 +41,16 @@ Table::Table(Db &db, const QString &table, const QString &order) : db_(db), name
         fail(QStringLiteral("Nome de tabela inválido: %1").arg(table));
         return;
     }
+    if (catalog::isScratch(name_) && !QFileInfo::exists(db_.scratchFile(name_))) {
+        fail(QStringLiteral("Não existe a tabela %1.").arg(name_));
+        return;
+    }
+    if (!db_.use(name_)) {
+        fail(db_.lastError());
+        return;
+    }
     if (!db_.exists(name_)) {
-        fail(db_.lastError().isEmpty() ? QStringLiteral("Não existe a tabela %1.").arg(name_) : db_.lastError());
-        if (!db_.isOpen() || !catalog::isScratch(name_))
-            fail(QStringLiteral("Não existe a tabela %1.").arg(name_));
+        fail(QStringLiteral("Não existe a tabela %1.").arg(name_));
         return;
     }
     ref_ = db_.ref(name_);
