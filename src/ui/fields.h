@@ -60,13 +60,15 @@ namespace mask {
 bool isLiteral(QChar m);
 // Whether c may stand at a position of mask character m.
 bool accepts(QChar m, QChar c);
-// The text as the field would hold it after typing `typed` into an empty field
-// with this mask and format (literals inserted, case turned, extra cut).
-QString apply(const QString &mask, const QString &format, const QString &typed);
+// Whether the mask has literals (it is then edited as a fixed template).
+bool templated(const QString &mask);
 // The value kept from a shown text: without the literals when the format has "R".
 QString strip(const QString &mask, const QString &format, const QString &shown);
-// The text shown for a value (literals inserted when the format has "R").
+// The text shown for a value: literals put in their places when the format
+// has "R"; otherwise the value as it is (it holds them).
 QString show(const QString &mask, const QString &format, const QString &value);
+// Qt's input-mask form of a templated mask.
+QString qtInputMask(const QString &mask, const QString &format);
 } // namespace mask
 
 // A text box with a mask and a format. Without a mask it takes any text.
@@ -94,8 +96,6 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
     bool upperAll() const;
 
 private:
@@ -149,6 +149,8 @@ protected:
 
 private:
     void showValue(bool editing);
+    void rebuild();
+    Decimal value_;
     QString entry_ = QStringLiteral("99999.99");
     QString display_ = QStringLiteral("999999.99");
     QString format_ = QStringLiteral("K");

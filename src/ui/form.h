@@ -158,10 +158,13 @@ private:
     };
 
     void onFocusChanged(QWidget *old, QWidget *now);
+    void dispatch(QWidget *prev, QWidget *now);
     bool owns(QWidget *w) const;
     void runHooks(const std::vector<Hook> &hooks, QWidget *control);
+    void queueFailures();
     void runFailure();
-    void moveFocus(QWidget *target, bool fromFailure);
+    void activate();
+    void moveFocus(QWidget *target);
 
     QString name_;
     std::unique_ptr<Db> db_;
@@ -171,7 +174,6 @@ private:
     bool pending_ = false;
     bool boxUp_ = false;
     bool resolving_ = false;    // the failure's own focus move
-    bool failedInDispatch_ = false;
     bool targetInDispatch_ = false;
     int quiet_ = 0;
     bool closing_ = false;

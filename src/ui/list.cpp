@@ -1,55 +1,379 @@
 #include "ui/list.h"
 #include "ui/grid.h"
 
+#include <QAbstractTableModel>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
 
 namespace zrm {
 
-class QueryListModel {};
+// The rows of the query, read once.
+class QueryListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
 
-QueryList::QueryList(QWidget *parent) : QTreeView(parent), model_(nullptr) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(titles.size()); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows.size() || index.column() >= titles.size())
+            return {};
+        const QVariant &v = rows[index.row()][index.column()];
+        if (role == Qt::DisplayRole)
+            return display(v);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(aligns.value(index.column(), Qt::AlignLeft | Qt::AlignVCenter));
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return titles.value(section);
+        return {};
+    }
+
+    static QString display(const QVariant &v)
+    {
+        QString s = v.toString();
+        int n = int(s.size());
+        while (n > 0 && s[n - 1] == QLatin1Char(' '))
+            --n;
+        return s.left(n);
+    }
+
+    void reset(QVector<QVector<QVariant>> &&r)
+    {
+        beginResetModel();
+        rows = std::move(r);
+        endResetModel();
+    }
+
+    QStringList titles;
+    QList<Qt::Alignment> aligns;
+    QVector<QVector<QVariant>> rows;
+    QStringList names;    // query column names (lower case), in column order, then extra key columns
+};
+
+namespace {
+class LinesDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QStyledItemDelegate::paint(p, o, i);
+        p->save();
+        p->setPen(o.palette.color(QPalette::Mid));
+        p->drawLine(o.rect.topRight(), o.rect.bottomRight());
+        p->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
+        p->restore();
+    }
+};
+
+QString norm(const QVariant &v)
+{
+    return QueryListModel::display(v);
+}
+} // namespace
+
+QueryList::QueryList(QWidget *parent) : QTreeView(parent), model_(new QueryListModel(this))
+{
+    setModel(model_);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHeaderHidden(true);
+    header()->setStretchLastSection(true);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            emit rowClicked(i.row());
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            emit rowDoubleClicked(i.row());
+    });
+}
+
 QueryList::~QueryList() = default;
+
 void QueryList::setSource(const QSqlDatabase &db, const QString &select, const QVariantList &binds)
 {
-    db_ = db; select_ = select; binds_ = binds;
+    connection_ = db.connectionName();
+    select_ = select;
+    binds_ = binds;
 }
+
 void QueryList::addColumn(const QString &column, const QString &title, int width, const QString &orderBy)
 {
     addColumn(Column{column, title, width, orderBy});
 }
-void QueryList::addColumn(const Column &c) { columns_ << c; }
-void QueryList::setHeaderShown(bool on) { setHeaderHidden(!on); }
-void QueryList::setGridLines(bool) {}
-bool QueryList::setOrder(int column) { order_ = column; return true; }
-bool QueryList::setOrderBy(const QString &o) { orderBy_ = o; return true; }
-bool QueryList::refresh() { return true; }
+
+void QueryList::addColumn(const Column &c)
+{
+    columns_ << c;
+    model_->titles << c.title;
+    model_->aligns << c.align;
+    const int i = int(columns_.size()) - 1;
+    if (c.width > 0)
+        setColumnWidth(i, c.width);
+}
+
+void QueryList::setHeaderShown(bool on)
+{
+    setHeaderHidden(!on);
+}
+
+void QueryList::setGridLines(bool on)
+{
+    if (on)
+        setItemDelegate(new LinesDelegate(this));
+    else
+        setItemDelegate(new QStyledItemDelegate(this));
+}
+
+bool QueryList::setOrder(int column)
+{
+    if (column < 0 || column >= columns_.size())
+        return false;
+    order_ = column;
+    return load(columns_[column].orderBy);
+}
+
+bool QueryList::setOrderBy(const QString &orderBy)
+{
+    order_ = -1;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].orderBy == orderBy)
+            order_ = i;
+    return load(orderBy);
+}
+
+bool QueryList::refresh()
+{
+    const QVariantList k = currentKey();
+    const bool ok = load(orderBy_);
+    if (ok && !k.isEmpty())
+        setCurrentKey(k);
+    return ok;
+}
+
+bool QueryList::load(const QString &orderBy)
+{
+    orderBy_ = orderBy;
+    error_.clear();
+    QStringList names;
+    for (const Column &c : columns_)
+        names << c.column.toLower();
+    for (const QString &k : keyColumns_)
+        if (!names.contains(k.toLower()))
+            names << k.toLower();
+    model_->names = names;
+
+    QVector<QVector<QVariant>> rows;
+    const QSqlDatabase db = connection_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(connection_, false);
+    if (db.isValid() && db.isOpen() && !select_.isEmpty()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QString sql = select_;
+        if (!orderBy.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + orderBy;
+        if (!q.prepare(sql)) {
+            error_ = q.lastError().text();
+            model_->reset({});
+            return false;
+        }
+        for (const QVariant &b : binds_)
+            q.addBindValue(b);
+        if (!q.exec()) {
+            error_ = q.lastError().text();
+            model_->reset({});
+            return false;
+        }
+        const QSqlRecord rec = q.record();
+        QList<int> at;
+        for (const QString &n : names) {
+            const int i = rec.indexOf(n);
+            if (i < 0) {
+                error_ = QStringLiteral("the list's query has no column %1").arg(n);
+                model_->reset({});
+                return false;
+            }
+            at << i;
+        }
+        while (q.next()) {
+            QVector<QVariant> r;
+            r.reserve(at.size());
+            for (int i : at)
+                r << q.value(i);
+            rows << std::move(r);
+        }
+    }
+    ++programmatic_;
+    model_->reset(std::move(rows));
+    setCurrentRow(model_->rows.isEmpty() ? -1 : 0);
+    --programmatic_;
+    return true;
+}
+
 QPushButton *QueryList::makeOrderButton(int column, QWidget *parent, const QString &name)
 {
-    auto *b = new QPushButton(columns_.value(column).title, parent);
-    b->setObjectName(name);
+    const Column c = columns_.value(column);
+    auto *b = new QPushButton(c.title, parent);
+    if (!name.isEmpty())
+        b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, column] {
+        setOrder(column);
+        setFocus(Qt::OtherFocusReason);
+    });
     return b;
 }
-QPushButton *QueryList::makeOrderButton(const QString &caption, const QString &, QWidget *parent, const QString &name)
+
+QPushButton *QueryList::makeOrderButton(const QString &caption, const QString &orderBy, QWidget *parent,
+                                        const QString &name)
 {
     auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    if (!name.isEmpty())
+        b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, orderBy] {
+        setOrderBy(orderBy);
+        setFocus(Qt::OtherFocusReason);
+    });
     return b;
 }
-int QueryList::rowCount() const { return 0; }
-int QueryList::currentRow() const { return -1; }
-void QueryList::setCurrentRow(int) {}
-QVariant QueryList::value(int, const QString &) const { return {}; }
-QVariant QueryList::currentValue(const QString &) const { return {}; }
-QVariantList QueryList::key(int) const { return {}; }
-QVariantList QueryList::currentKey() const { return {}; }
-bool QueryList::setCurrentKey(const QVariantList &) { return false; }
-int QueryList::find(const QString &, const QVariant &) const { return -1; }
-void QueryList::focusOutEvent(QFocusEvent *e) { QTreeView::focusOutEvent(e); }
-void QueryList::currentChanged(const QModelIndex &c, const QModelIndex &p) { QTreeView::currentChanged(c, p); }
-void QueryList::mousePressEvent(QMouseEvent *e) { QTreeView::mousePressEvent(e); }
-void QueryList::keyPressEvent(QKeyEvent *e) { QTreeView::keyPressEvent(e); }
-bool QueryList::load(const QString &) { return true; }
 
-QueryGrid::QueryGrid(QWidget *parent) : QueryList(parent) {}
+int QueryList::rowCount() const
+{
+    return int(model_->rows.size());
+}
+
+int QueryList::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void QueryList::setCurrentRow(int row)
+{
+    ++programmatic_;
+    if (row < 0 || model_->rows.isEmpty()) {
+        setCurrentIndex(QModelIndex());
+        clearSelection();
+    } else {
+        row = qMin(row, rowCount() - 1);
+        const QModelIndex i = model_->index(row, 0);
+        setCurrentIndex(i);
+        scrollTo(i);
+    }
+    --programmatic_;
+}
+
+QVariant QueryList::value(int row, const QString &column) const
+{
+    const int c = int(model_->names.indexOf(column.toLower()));
+    if (row < 0 || row >= rowCount() || c < 0)
+        return {};
+    return model_->rows[row][c];
+}
+
+QVariant QueryList::currentValue(const QString &column) const
+{
+    return value(currentRow(), column);
+}
+
+QVariantList QueryList::key(int row) const
+{
+    QVariantList out;
+    if (row < 0 || row >= rowCount())
+        return out;
+    const QStringList cols = keyColumns_.isEmpty() && !columns_.isEmpty() ? QStringList{columns_[0].column}
+                                                                          : keyColumns_;
+    for (const QString &c : cols)
+        out << value(row, c);
+    return out;
+}
+
+QVariantList QueryList::currentKey() const
+{
+    return key(currentRow());
+}
+
+bool QueryList::setCurrentKey(const QVariantList &k)
+{
+    if (k.isEmpty())
+        return false;
+    QStringList want;
+    for (const QVariant &v : k)
+        want << norm(v).trimmed();
+    for (int r = 0; r < rowCount(); ++r) {
+        const QVariantList have = key(r);
+        bool same = have.size() == want.size();
+        for (int i = 0; same && i < have.size(); ++i)
+            same = norm(have[i]).trimmed() == want[i];
+        if (same) {
+            setCurrentRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+int QueryList::find(const QString &column, const QVariant &v) const
+{
+    const QString want = norm(v).trimmed();
+    for (int r = 0; r < rowCount(); ++r)
+        if (norm(value(r, column)).trimmed() == want)
+            return r;
+    return -1;
+}
+
+void QueryList::focusOutEvent(QFocusEvent *e)
+{
+    QTreeView::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason)
+        emit focusLeft();
+}
+
+void QueryList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    const int row = current.isValid() ? current.row() : -1;
+    if (current.isValid())
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit currentRowChanged(row);
+    if (programmatic_ == 0 && row >= 0)
+        emit rowChosen(row);
+}
+
+void QueryList::mousePressEvent(QMouseEvent *e)
+{
+    QTreeView::mousePressEvent(e);
+}
+
+void QueryList::keyPressEvent(QKeyEvent *e)
+{
+    QTreeView::keyPressEvent(e);
+}
+
+// ---- grid
+
+QueryGrid::QueryGrid(QWidget *parent) : QueryList(parent)
+{
+    setHeaderShown(true);
+    setGridLines(true);
+    header()->setStretchLastSection(false);
+}
 
 } // namespace zrm

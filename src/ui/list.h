@@ -104,7 +104,7 @@ protected:
 private:
     bool load(const QString &orderBy);
     QueryListModel *model_;
-    QSqlDatabase db_;
+    QString connection_;    // by name: the form's Db removes its connection when it closes
     QString select_;
     QVariantList binds_;
     QList<Column> columns_;

@@ -1,38 +1,161 @@
 #include "ui/mainwindow.h"
 
+#include "platform/paths.h"
 #include "ui/form.h"
 #include "ui/registry.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QToolBar>
 
 namespace zrm {
 
-LogoArea::LogoArea(QWidget *parent) : QMdiArea(parent) {}
-void LogoArea::setLogo(const QPixmap &logo) { logo_ = logo; viewport()->update(); }
-void LogoArea::paintEvent(QPaintEvent *e) { QMdiArea::paintEvent(e); }
+LogoArea::LogoArea(QWidget *parent) : QMdiArea(parent)
+{
+    setObjectName(QStringLiteral("oLogo"));
+}
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mdi_(new LogoArea(this)) { setCentralWidget(mdi_); }
-MainWindow::~MainWindow() = default;
-bool MainWindow::loadLogo() { return false; }
-void MainWindow::addTopToolBar(QToolBar *bar) { addToolBar(Qt::TopToolBarArea, bar); }
-Form *MainWindow::openForm(const QString &name)
+void LogoArea::setLogo(const QPixmap &logo)
 {
-    Form *f = registry::create(name);
-    if (f) addForm(f);
-    return f;
+    logo_ = logo;
+    viewport()->update();
 }
-QMdiSubWindow *MainWindow::addForm(Form *form)
+
+void LogoArea::paintEvent(QPaintEvent *e)
 {
-    QMdiSubWindow *s = mdi_->addSubWindow(form, subWindowFlags());
-    s->show();
-    return s;
+    QMdiArea::paintEvent(e);
+    if (logo_.isNull())
+        return;
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    QSize size = logo_.size();
+    if (size.width() > area.width() || size.height() > area.height())
+        size.scale(area.size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2), size);
+    p.drawPixmap(target, logo_);
 }
-QList<Form *> MainWindow::forms() const { return {}; }
-void MainWindow::closeAllForms() {}
+
+namespace {
+// Keeps a form's sub-window open unless the form itself is closing ("Sair").
+class SubWindowGuard : public QObject {
+public:
+    SubWindowGuard(QMdiSubWindow *s, Form *f) : QObject(s), form_(f) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close && form_ && !form_->isClosing()) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QPointer<Form> form_;
+};
+
+void trimSystemMenu(QMdiSubWindow *s)
+{
+    QMenu *menu = s->systemMenu();
+    if (!menu)
+        return;
+    // The window menu stays (move, size), but nothing in it closes, minimises or maximises.
+    for (QAction *a : menu->actions()) {
+        const QString t = a->text().remove(QLatin1Char('&')).toLower();
+        if (t.contains(QLatin1String("close")) || t.contains(QLatin1String("minimi"))
+            || t.contains(QLatin1String("maximi")) || t.contains(QLatin1String("fechar"))
+            || t.contains(QLatin1String("minimiz")) || t.contains(QLatin1String("maximiz"))) {
+            a->setEnabled(false);
+            a->setVisible(false);
+            a->setShortcut(QKeySequence());
+        }
+    }
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mdi_(new LogoArea(this))
+{
+    setObjectName(QStringLiteral("mainwindow"));
+    setCentralWidget(mdi_);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    loadLogo();
+}
+
+MainWindow::~MainWindow()
+{
+    closeAllForms();
+}
+
+bool MainWindow::loadLogo()
+{
+    const QString file = paths::inProgram(QStringLiteral("tlw.bmp"));
+    QPixmap pm;
+    if (file.isEmpty() || !pm.load(file)) {
+        mdi_->setLogo(QPixmap());
+        return false;
+    }
+    mdi_->setLogo(pm);
+    return true;
+}
+
+void MainWindow::addTopToolBar(QToolBar *bar)
+{
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    bar->setMovable(true);
+    bar->setFloatable(true);
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->show();
+}
+
 Qt::WindowFlags MainWindow::subWindowFlags()
 {
     return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+}
+
+Form *MainWindow::openForm(const QString &name)
+{
+    Form *f = registry::create(name);
+    if (!f)
+        return nullptr;
+    addForm(f);
+    return f;
+}
+
+QMdiSubWindow *MainWindow::addForm(Form *form)
+{
+    QMdiSubWindow *s = mdi_->addSubWindow(form, subWindowFlags());
+    s->setAttribute(Qt::WA_DeleteOnClose, true);
+    s->setObjectName(form->name() + QStringLiteral("_window"));
+    s->setWindowTitle(form->windowTitle());
+    s->setWindowIcon(form->windowIcon());
+    s->installEventFilter(new SubWindowGuard(s, form));
+    trimSystemMenu(s);
+    connect(form, &QWidget::windowTitleChanged, s, &QWidget::setWindowTitle);
+    connect(form, &QWidget::windowIconChanged, s, &QWidget::setWindowIcon);
+    s->adjustSize();
+    s->show();
+    mdi_->setActiveSubWindow(s);
+    return s;
+}
+
+QList<Form *> MainWindow::forms() const
+{
+    QList<Form *> out;
+    for (QMdiSubWindow *s : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (auto *f = qobject_cast<Form *>(s->widget()); f && !f->isClosing())
+            out << f;
+    return out;
+}
+
+void MainWindow::closeAllForms()
+{
+    for (Form *f : forms())
+        f->closeForm();
 }
 
 } // namespace zrm

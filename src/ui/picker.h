@@ -92,7 +92,6 @@ private:
     void pick(int row);
     QPointer<Form> form_;
     Spec spec_;
-    QSqlDatabase db_;
     QToolButton *button_ = nullptr;
     QFrame *panel_ = nullptr;
     QPushButton *title_ = nullptr;

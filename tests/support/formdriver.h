@@ -38,9 +38,15 @@ class MainWindow;
 
 class FormDriver {
 public:
-    // Makes the program folder (ZRM_HOME) and installs the scripted dialogs.
-    // withData=false leaves data/ absent (for tests of the start-up work).
-    explicit FormDriver(bool withData = true);
+    // What the program folder holds: Full, a ready program folder with a fresh
+    // data folder; NoData, the same without data/ (tests of the start-up work);
+    // Empty, an empty folder (widget tests that need no table: fastest).
+    enum class Folder { Full, NoData, Empty };
+
+    // Makes the program folder (ZRM_HOME, drives C: and A: inside the test's
+    // temporary folder) and installs the scripted dialogs.
+    explicit FormDriver(Folder kind = Folder::Full);
+    explicit FormDriver(bool withData);
     ~FormDriver();
     FormDriver(const FormDriver &) = delete;
     FormDriver &operator=(const FormDriver &) = delete;
