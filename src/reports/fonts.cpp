@@ -19,7 +19,9 @@ QFont font(const FontSpec &spec)
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setKerning(true);
+    // No shaping: no ligatures, so a PDF's text reads back letter by letter
+    // ("Columbófila", not a "ﬁ" glyph), and the same advances everywhere.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
