@@ -31,4 +31,15 @@ private slots:
     void associ_print();
     void associ_secondCopy();
     void associ_shot();
+
+    // colect
+    void colect_lookUp();
+    void colect_entryChecks_data();
+    void colect_entryChecks();
+    void colect_saveAndUndo();
+    void colect_delete();
+    void colect_picker();
+    void colect_browse();
+    void colect_print();
+    void colect_shot();
 };
