@@ -1,0 +1,201 @@
+#include "libs/shell.h"
+
+#include "libs/botoes.h"
+#include "libs/login.h"
+#include "libs/startup.h"
+#include "libs/tlw_app.h"
+#include "menus/tlw_main.h"
+#include "platform/instancelock.h"
+#include "platform/paths.h"
+#include "platform/programfolder.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/mainwindow.h"
+#include "ui/registry.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace zrm {
+
+namespace {
+Shell *s_shell = nullptr;
+} // namespace
+
+Shell::Shell() : owned_(std::make_unique<MainWindow>()), window_(owned_.get()), last_(std::make_unique<startup::Result>())
+{
+    attach();
+}
+
+Shell::Shell(MainWindow *window) : window_(window), last_(std::make_unique<startup::Result>())
+{
+    attach();
+}
+
+void Shell::attach()
+{
+    s_shell = this;
+    window_->setObjectName(QStringLiteral("_screen"));
+}
+
+Shell::~Shell()
+{
+    if (s_shell == this)
+        s_shell = nullptr;
+}
+
+Shell *Shell::instance() { return s_shell; }
+Login *Shell::login() const { return login_; }
+Botoes *Shell::toolbar() const { return toolbar_; }
+LogoArea *Shell::logo() const { return window_->mdi(); }
+
+const startup::Result &Shell::lastStartup() const { return *last_; }
+
+bool Shell::start(const StartOptions &o)
+{
+    const QString caption = tlw_app::settings().caption;
+    QString error;
+    if (!programfolder::ensure(&error)) {
+        dialogs().message(cannotRun() + QStringLiteral("\n\n") + error, caption, BoxIcon::Critical);
+        return false;
+    }
+    // One program per program folder: a second start shows the message and
+    // leaves the running one, its window, menu and forms as they are.
+    lock_ = std::make_unique<InstanceLock>(paths::dataFolder());
+    switch (lock_->tryLock()) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::Running:
+        lock_.reset();
+        dialogs().message(alreadyRunning(), caption, BoxIcon::Exclamation);
+        return false;
+    case InstanceLock::Result::Failed:
+        error = lock_->errorString();
+        lock_.reset();
+        dialogs().message(cannotRun() + QStringLiteral("\n\n") + error, caption, BoxIcon::Critical);
+        return false;
+    }
+
+    // 1. The first title, maximised.
+    window_->setWindowTitle(tlw_app::startTitle());
+    if (o.maximise)
+        window_->showMaximized();
+    else
+        window_->show();
+
+    // 3. The splash.
+    std::unique_ptr<tlw_app::Splash> splash;
+    if (o.showSplash) {
+        splash = std::make_unique<tlw_app::Splash>();
+        splash->start();
+    }
+    // 4, 5. The application object.
+    app_ = std::make_unique<tlw_app::Application>();
+    app_->setReferenceName(QStringLiteral("goApp"));
+    app_->setMediatorName(QStringLiteral("app_mediator"));
+    // 6. The splash stays until its time has passed (the time taken so far counts).
+    if (splash) {
+        splash->waitRest(o.splashMs);
+        splash->close();
+        splash.reset();
+    }
+    // 7-10. The login, the logo, the menu; the event loop is the caller's.
+    showLogin();
+    placeLogo();
+    installMenu();
+    return true;
+}
+
+Login *Shell::showLogin()
+{
+    if (login_)
+        return login_;
+    login_ = qobject_cast<Login *>(window_->openForm(QStringLiteral("login")));
+    if (login_) {
+        window_->activateWindow();
+        if (QMdiSubWindow *s = login_->subWindow())
+            window_->mdi()->setActiveSubWindow(s);
+    }
+    return login_;
+}
+
+void Shell::placeLogo()
+{
+    // The logo container of the main window is its MDI area, which paints
+    // tlw.bmp of the program folder on its background.
+    window_->loadLogo();
+    window_->mdi()->show();
+}
+
+void Shell::installMenu()
+{
+    QMenuBar *bar = window_->menuBar();
+    tlw_main::Handlers h;
+    h.open = [this](const QString &form) { openForm(form); };
+    h.about = [this] { about(); };
+    h.quit = [this] { quit(); };
+    h.available = [](const QString &form) { return registry::has(form); };
+    tlw_main::install(bar, h);
+    // The login keeps the whole bar disabled until the start-up work.
+    if (login_ && !login_->accepted())
+        bar->setEnabled(false);
+}
+
+Botoes *Shell::createToolbar()
+{
+    if (toolbar_)
+        return toolbar_;
+    toolbar_ = new Botoes([this](const QString &form) { openForm(form); },
+                          [](const QString &form) { return registry::has(form); }, window_);
+    toolbar_->setObjectName(QStringLiteral("tbrDesktop"));
+    window_->addTopToolBar(toolbar_);
+    toolbar_->show();
+    return toolbar_;
+}
+
+void Shell::runStartup(Login *login)
+{
+    // 1. The menu bar is live again; 3. the toolbar.
+    window_->menuBar()->setEnabled(true);
+    createToolbar();
+    // 4-24. The data work.
+    *last_ = startup::prepare(paths::programFolder());
+    window_->setWindowTitle(last_->title);
+    // 25. The login form is released.
+    if (login)
+        login->closeForm();
+    // Problems the work met, after the login has gone.
+    const QStringList problems = last_->problems;
+    QTimer::singleShot(0, this, [problems] {
+        for (const QString &p : problems)
+            dialogs().info(p);
+    });
+    emit startupDone();
+}
+
+void Shell::openForm(const QString &name)
+{
+    if (registry::has(name))
+        window_->openForm(name);
+}
+
+void Shell::about()
+{
+    if (!app_)
+        app_ = std::make_unique<tlw_app::Application>();
+    app_->doAboutBox(window_);
+}
+
+void Shell::quit()
+{
+    window_->closeAllForms();
+    emit quitting();
+    if (quitHandler_)
+        quitHandler_();
+    else
+        QCoreApplication::exit(0);
+}
+
+} // namespace zrm
