@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace zrm {
@@ -52,16 +53,35 @@ Entry entryAt(const QString &path)
 #endif
 }
 
-// The work folder, made when missing; false when it cannot be used (a link, a file).
+// A folder of ours that no one else can write into (made private again when
+// only its mode was loose).
+bool ownPrivate(const QString &dir)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const QByteArray native = QFile::encodeName(dir);
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+#else
+    Q_UNUSED(dir);
+    return true;
+#endif
+}
+
+// The work folder, made when missing; false when it cannot be used (a link, a
+// file, another user's folder).
 bool ensureWorkFolder(const QString &dir)
 {
     switch (entryAt(dir)) {
-    case Entry::Dir: return true;
+    case Entry::Dir: return ownPrivate(dir);
     case Entry::None:
 #ifdef Q_OS_UNIX
         if (::mkdir(QFile::encodeName(dir).constData(), 0700) == 0)
             return true;
-        return errno == EEXIST && entryAt(dir) == Entry::Dir;
+        return errno == EEXIST && entryAt(dir) == Entry::Dir && ownPrivate(dir);
 #else
         return QDir().mkdir(dir);
 #endif

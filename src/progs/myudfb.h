@@ -12,7 +12,8 @@
 // else ("gg", "", a missing file, a folder) gets a fresh copy of the blank
 // picture LOGO/_vazio.bmp, written as BMPTEMP/_vazio.bmp, and the path of that
 // copy. A link found as BMPTEMP or as the copy is never followed nor
-// overwritten: the copy is then not made. Without a copy (no blank picture, a
+// overwritten, and a BMPTEMP of another user is not used: the copy is then not
+// made (a BMPTEMP of ours that others could write into is made private again). Without a copy (no blank picture, a
 // link in the way, a write failure) the result is "", which prints nothing.
 #include <QString>
 

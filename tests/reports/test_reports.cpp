@@ -98,6 +98,7 @@ private slots:
     void badTemplates();
     void badValueAtLayout();
     void templateLoadIgnoresCase();
+    void everyTemplateOfTheProgramReads();
 
     void myudfbBlankPicture();
     void myudfbNeverFollowsLinks();
@@ -453,6 +454,38 @@ void TestReports::templateLoadIgnoresCase()
     QVERIFY(error.contains("nada"));
 }
 
+// Every template in forms/ reads and lays out (over no rows, and the example
+// over a few), so a broken template is caught here and not by the user.
+void TestReports::everyTemplateOfTheProgramReads()
+{
+    const QDir forms(QStringLiteral(ZRM_SOURCE_DIR "/forms"));
+    const QStringList files = forms.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    QVERIFY(files.contains(QStringLiteral("exemplo.xml")));
+    for (const QString &file : files) {
+        QFile f(forms.filePath(file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString error;
+        const auto t = Template::parse(f.readAll(), QFileInfo(file).baseName(), &error);
+        QVERIFY2(t, qPrintable(error));
+        QVERIFY2(layout(*t, Data(), &error), qPrintable(error));
+    }
+    QFile f(forms.filePath("exemplo.xml"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QString error;
+    const auto t = Template::parse(f.readAll(), QStringLiteral("exemplo"), &error);
+    setPub("nome_imagem", QStringLiteral("gg"));
+    const QList<Row> rows = {
+        {{"numero", qint64(1)}, {"nome", "Ana"}, {"associacao", qint64(1)}, {"colectivid", "ABC"}, {"quota", dec("2.50")}},
+        {{"numero", qint64(2)}, {"nome", "Rui"}, {"associacao", qint64(1)}, {"colectivid", "ABC"}, {"quota", dec("-1.25")}},
+        {{"numero", qint64(3)}, {"nome", "Eva"}, {"associacao", qint64(2)}, {"colectivid", "XYZ"}, {"quota", dec("4")}}};
+    const auto d = layout(*t, Data(rows, [](const QString &, const Row &) { return Row{{"nome", "Clube"}}; }), &error);
+    QVERIFY2(d, qPrintable(error));
+    const QStringList texts = d->pages.at(0).texts();
+    QVERIFY2(texts.contains(" 1/ABC Clube") && texts.contains("     1.25") && texts.contains("     5.25")
+                 && texts.contains("Sócios listados: 3") && texts.contains("Página 1 de 1"),
+             qPrintable(texts.join('|')));
+}
+
 void TestReports::myudfbBlankPicture()
 {
     const QString work = myudfb::workFolder();
@@ -467,7 +500,11 @@ void TestReports::myudfbBlankPicture()
              QFileDevice::Permissions());
 #endif
     QVERIFY(QImage(blank).size() == QSize(4, 4));
+    QFile::setPermissions(work, QFile::permissions(work) | QFile::WriteOther | QFile::ReadGroup);
     QCOMPARE(MYUDFB(""), blank);
+#ifdef Q_OS_UNIX
+    QCOMPARE(QFileInfo(work).permissions() & (QFile::WriteOther | QFile::ReadGroup), QFileDevice::Permissions());
+#endif
     QCOMPARE(MYUDFB(home() + "/LOGO/logo_apagado.bmp"), blank);
     QCOMPARE(MYUDFB(home() + "/LOGO"), blank);                 // a folder is not a picture
 
