@@ -267,9 +267,28 @@ void MaskedEdit::focusInEvent(QFocusEvent *e)
                     self->selectAll();
             });
         }
-    } else if (templated_ && e->reason() != Qt::MouseFocusReason) {
-        setCursorPosition(0);
+    } else if (templated_) {
+        setCursorPosition(qMin(cursorPosition(), contentEnd()));
     }
+}
+
+int MaskedEdit::contentEnd() const
+{
+    const QString shown = displayText();
+    int end = 0;
+    for (int i = 0; i < shown.size() && i < mask_.size(); ++i)
+        if (!mask::isLiteral(mask_[i]) && shown[i] != QLatin1Char(' '))
+            end = i + 1;
+    return end;
+}
+
+void MaskedEdit::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    // A click past what was typed puts the cursor where typing goes on, not
+    // beyond blank positions the typing would never reach.
+    if (templated_ && !hasSelectedText() && cursorPosition() > contentEnd())
+        setCursorPosition(contentEnd());
 }
 
 // ---- NumberEdit

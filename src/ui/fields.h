@@ -96,7 +96,10 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     bool upperAll() const;
+    // Where typing goes on in a template: just after the last character typed.
+    int contentEnd() const;
 
 private:
     void rebuild();

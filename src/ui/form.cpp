@@ -76,6 +76,11 @@ void Form::onClick(QAbstractButton *button, Handler handler)
     });
 }
 
+void Form::setExitControl(QWidget *control)
+{
+    exits_.push_back(control);
+}
+
 bool Form::owns(QWidget *w) const
 {
     return w && w != this && isAncestorOf(w);
@@ -111,7 +116,10 @@ void Form::dispatch(QWidget *prev, QWidget *now)
 {
     dispatching_ = true;
     targetInDispatch_ = false;
-    if (prev && owns(prev)) {
+    bool toExit = false;
+    for (const QPointer<QWidget> &e : exits_)
+        toExit = toExit || (e && e == now);
+    if (prev && owns(prev) && !toExit) {
         Field *f = asField(prev);
         const QString problem = f ? f->problem() : QString();
         if (!problem.isEmpty())

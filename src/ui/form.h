@@ -73,10 +73,10 @@ public:
     // The form's private set of open tables: its own connection on the data
     // folder, made on first use and closed with the form. Declare zrm::Table
     // members after the base (or create them in the constructor body).
+    // The connection closes when the form is deleted, after the derived
+    // form's zrm::Table members (members are destroyed before the base).
     Db &db();
     bool hasDb() const { return db_ != nullptr; }
-    // Closes the set (the tables must be gone first: members are destroyed in
-    // reverse order, so the connection closes last on its own).
 
     // A control of this form by objectName (nullptr when none).
     QWidget *control(const QString &name) const;
@@ -91,6 +91,10 @@ public:
     // A button's action; nothing happens while a failure is pending or the
     // button is disabled.
     void onClick(QAbstractButton *button, Handler handler);
+    // A control that leaves the form ("Sair"): moving the focus into it runs no
+    // leave handler and no field check of the control left, so an unfinished
+    // field (an impossible date, a failing look-up) never keeps the user in.
+    void setExitControl(QWidget *control);
 
     // A failing check: shows `message` ("Aviso", information icon, OK) after
     // the current handler and then puts the focus on `target` (nullptr: the
@@ -169,6 +173,7 @@ private:
     QString name_;
     std::unique_ptr<Db> db_;
     std::vector<Hook> enter_, leave_;
+    std::vector<QPointer<QWidget>> exits_;
     QPointer<QWidget> current_;
     bool dispatching_ = false;
     bool pending_ = false;

@@ -11,6 +11,8 @@
 #include "platform/db.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStyle>
@@ -75,6 +77,14 @@ public:
                 fail(QStringLiteral("Preencha A."), a);
         });
         onClick(guardar, [this] { ++saved; });
+        sair = new QPushButton(QStringLiteral("Sair"), this);
+        sair->setObjectName(QStringLiteral("sair"));
+        sair->setFocusPolicy(Qt::ClickFocus);
+        v->addWidget(sair);
+        data = add(new DateEdit, "data");
+        v->addWidget(data);
+        setExitControl(sair);
+        onClick(sair, [this] { closeForm(); });
         a->setFocus();
     }
     template <class T> T *add(T *w, const char *name)
@@ -86,7 +96,8 @@ public:
 
     NumberEdit *a;
     MaskedEdit *b, *c, *p1, *p2, *x;
-    QPushButton *guardar;
+    QPushButton *guardar, *sair;
+    DateEdit *data;
     int enterA = 0, enterB = 0, leaveB = 0, enterX = 0, saved = 0;
     bool pingPong = false;
 };
@@ -177,6 +188,7 @@ private slots:
     void clickDuringPendingFailureDoesNothing();
     void closingARealBoxIsNotAUserMove();
     void formCannotBeClosedButBySair();
+    void sairLeavesWithAnUnfinishedField();
 
     // ---- fields
     void masks_data();
@@ -198,6 +210,7 @@ private slots:
 
     // ---- main window, registry, dialogs
     void subWindowButtons();
+    void logoFromProgramFolder();
     void registry();
     void scriptedDialogs();
 };
@@ -324,6 +337,23 @@ void TestUi::formCannotBeClosedButBySair()
     QVERIFY(d.click("sair"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     d.settle();
+    QVERIFY(d.mainWindow()->forms().isEmpty());
+}
+
+void TestUi::sairLeavesWithAnUnfinishedField()
+{
+    FormDriver d(FormDriver::Folder::Empty);
+    auto *f = new CheckForm;
+    QVERIFY(d.open(f));
+    QVERIFY(d.type("a", "1"));
+    QVERIFY(d.type("data", "3102"));           // a date not finished
+    QVERIFY(d.click("guardar"));               // refused: the date
+    QCOMPARE(d.takeMessages(), QStringList{QStringLiteral("Data inválida.")});
+    QCOMPARE(f->saved, 0);
+    QCOMPARE(d.focused(), QStringLiteral("data"));
+    QVERIFY(d.click("sair"));                  // leaves all the same
+    QVERIFY(d.messages().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(d.mainWindow()->forms().isEmpty());
 }
 
@@ -659,10 +689,25 @@ void TestUi::subWindowButtons()
         }
     }
     QVERIFY(d.mainWindow()->mdi()->objectName() == QStringLiteral("oLogo"));
+    QVERIFY(d.mainWindow()->mdi()->logo().isNull());        // no tlw.bmp in an empty folder
     d.mainWindow()->closeAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     d.settle();
     QVERIFY(d.mainWindow()->forms().isEmpty());
+}
+
+void TestUi::logoFromProgramFolder()
+{
+    FormDriver d;
+    QVERIFY(d.open("ui_regform"));
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(d.home() + "/TLW.BMP", "BMP"));   // found without regard to case
+    QFile::remove(d.home() + "/tlw.bmp");
+    QVERIFY(d.mainWindow()->loadLogo());
+    QCOMPARE(d.mainWindow()->mdi()->logo().size(), QSize(40, 20));
+    QFile::remove(d.home() + "/TLW.BMP");
+    QVERIFY(!d.mainWindow()->loadLogo());
 }
 
 void TestUi::registry()
