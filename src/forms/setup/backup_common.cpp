@@ -203,6 +203,8 @@ CopyForm::CopyForm(const QString &name, const QString &caption, const QStringLis
     destino->setObjectName(QStringLiteral("destino"));
     disquete = destino->addOption(QStringLiteral("disquete"), QStringLiteral("Disquete"), 1);
     outra = destino->addOption(QStringLiteral("outra"), QStringLiteral("Outra Localização"), 2);
+    if (auto *row = qobject_cast<QBoxLayout *>(destino->layout()))
+        row->addStretch();
     // Reached with the mouse only.
     disquete->setFocusPolicy(Qt::ClickFocus);
     outra->setFocusPolicy(Qt::ClickFocus);
@@ -232,12 +234,12 @@ CopyForm::CopyForm(const QString &name, const QString &caption, const QStringLis
 
     xdestino->setEnabled(false);
     disquete->setChecked(true);
-    connect(destino, &OptionGroup::valueChanged, this, [this] { chosen(); });
+    connect(destino, &OptionGroup::valueChanged, this, [this](const QVariant &v) { chosen(v.toInt() == 2); });
     onClick(sair, [this] { closeForm(); });
     action->setFocus();
 }
 
-bool CopyForm::floppyChosen() const { return !outra->isChecked(); }
+bool CopyForm::floppyChosen() const { return destino->value().toInt() != 2; }
 
 QString CopyForm::typedFolder() const { return xdestino->value().trimmed(); }
 
@@ -251,9 +253,9 @@ void CopyForm::checkEmptyFolderOnEntry()
     });
 }
 
-void CopyForm::chosen()
+void CopyForm::chosen(bool other)
 {
-    if (outra->isChecked()) {
+    if (other) {
         xdestino->setEnabled(true);
     } else if (floppyDisables_) {
         QuietFocus quiet(this);

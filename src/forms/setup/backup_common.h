@@ -91,7 +91,7 @@ protected:
     void checkEmptyFolderOnEntry();
 
 private:
-    void chosen();
+    void chosen(bool other);
     bool floppyDisables_ = true;
 };
 
