@@ -4,6 +4,7 @@
 // Positions are millimetres from the paper's top left corner.
 #include "reports/template.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QLineF>
 #include <QList>
@@ -25,6 +26,7 @@ struct Item {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;           // a stretched text: wrapped inside rect
     QString image;               // image: the file name the template gave (MYUDFB's result)
+    QByteArray imageData;        // image: or the picture itself (a picture column, e.g. bklogo's)
     double penWidth = 0.2;       // mm
     QColor color = Qt::black;
     QColor fill;                 // box: invalid for none

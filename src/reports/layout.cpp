@@ -260,8 +260,12 @@ private:
             case Element::Image: {
                 it.kind = Item::Image;
                 it.rect = e.rect.translated(at);
-                it.image = value::display(eval(*e.expr, e.line)).trimmed();
-                if (it.image.isEmpty())
+                const QVariant v = eval(*e.expr, e.line);
+                if (v.typeId() == QMetaType::QByteArray)
+                    it.imageData = v.toByteArray();
+                else
+                    it.image = value::display(v).trimmed();
+                if (it.image.isEmpty() && it.imageData.isEmpty())
                     continue;   // no picture: nothing printed
                 break;
             }

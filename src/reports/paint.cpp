@@ -27,8 +27,15 @@ QString pictureFile(const QString &name)
     return QFileInfo(file).isFile() ? file : QString();
 }
 
-const QImage &PagePainter::image(const QString &name)
+const QImage &PagePainter::image(const Item &item)
 {
+    if (!item.imageData.isEmpty()) {
+        auto pic = pictures_.find(item.imageData);
+        if (pic == pictures_.end())
+            pic = pictures_.insert(item.imageData, QImage::fromData(item.imageData));
+        return pic.value();
+    }
+    const QString &name = item.image;
     auto it = images_.find(name);
     if (it == images_.end()) {
         QImage img;
@@ -108,7 +115,7 @@ void PagePainter::paint(QPainter &p, int pageIndex)
             break;
         }
         case Item::Image: {
-            const QImage &img = image(it.image);
+            const QImage &img = image(it);
             if (img.isNull() || img.width() <= 0 || img.height() <= 0)
                 break;
             const QRectF box = units(it.rect);

@@ -28,9 +28,10 @@ public:
     void paint(QPainter &p, int page);
 
 private:
-    const QImage &image(const QString &name);
+    const QImage &image(const Item &item);
     const Document &doc_;
     QHash<QString, QImage> images_;
+    QHash<QByteArray, QImage> pictures_;
 };
 
 // Writes every page to a PDF file (written whole or not at all).

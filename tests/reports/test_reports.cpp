@@ -614,6 +614,15 @@ void TestReports::pictureKeepsAspectRatio()
     QVERIFY(dark(110, 200) && dark(290, 200));
     QVERIFY(dark(200, 160) && dark(200, 240));
     QVERIFY(!dark(200, 130) && !dark(200, 270));   // above and below: blank
+
+    // A picture column (the bytes themselves) prints the same way.
+    QFile bmp(pic);
+    QVERIFY(bmp.open(QIODevice::ReadOnly));
+    const Template u = tmpl(R"~(<detail height="60"><image x="0" y="0" w="50.8" h="50.8" expr="imagem"/></detail>)~",
+                            "<page size=\"A4\" margins=\"25.4\"/>");
+    const QImage fromRow = renderPage(lay(u, Data({Row{{"imagem", bmp.readAll()}}})), 0, 100);
+    QVERIFY(fromRow.pixelColor(200, 200).lightness() < 60 && fromRow.pixelColor(200, 130).lightness() > 200);
+    QVERIFY(lay(u, Data({Row{{"imagem", QByteArray()}}})).pages.at(0).ofKind(Item::Image).isEmpty());
 }
 
 void TestReports::accentsSurviveIntoPdf()
