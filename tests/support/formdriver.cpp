@@ -295,8 +295,10 @@ void FormDriver::settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         zrm::Form *f = form();
-        const bool busy = (f && f->failurePending()) || (main_ && main_->isVisible() && !main_->isActiveWindow()
-                                                         && !QApplication::activeModalWidget());
+        // Busy: a failure waits for its box or focus move, or the activation
+        // asked for after a box is still on its way (nothing is active yet).
+        const bool busy = (f && f->failurePending())
+            || (main_ && main_->isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget());
         if (busy) {
             quietPasses = 0;
             QTest::qWait(5);
