@@ -42,4 +42,12 @@ private slots:
     void colect_browse();
     void colect_print();
     void colect_shot();
+
+    // categ
+    void categ_lookUp();
+    void categ_entryCheck();
+    void categ_systemCategory();
+    void categ_saveAndUndo();
+    void categ_delete();
+    void categ_browseAndPrint();
 };
