@@ -408,6 +408,13 @@ private:
 
     std::unique_ptr<Node> orExpr()
     {
+        struct Depth {
+            int &d;
+            explicit Depth(int &v) : d(++v) {}
+            ~Depth() { --d; }
+        } depth(depth_);
+        if (depth_ > 100)
+            fail(QStringLiteral("expressão encaixada demais"));
         auto l = andExpr();
         while (isWord("or") || isSym("||")) {
             advance();
@@ -427,10 +434,13 @@ private:
     std::unique_ptr<Node> notExpr()
     {
         if (isWord("not") || isSym("!")) {
+            if (++notChain_ > 100)
+                fail(QStringLiteral("expressão encaixada demais"));
             advance();
             auto n = std::make_unique<Node>(Node::Unary);
             n->op = Op::Not;
             n->args.push_back(notExpr());
+            --notChain_;
             return n;
         }
         return cmpExpr();
@@ -470,6 +480,12 @@ private:
     }
     std::unique_ptr<Node> unary()
     {
+        if (++unaryChain_ > 100)
+            fail(QStringLiteral("expressão encaixada demais"));
+        struct Chain {
+            int &c;
+            ~Chain() { --c; }
+        } chain{unaryChain_};
         if (isSym("-")) {
             advance();
             auto n = std::make_unique<Node>(Node::Unary);
@@ -628,6 +644,9 @@ private:
     bool usesPages_ = false;
     bool usesAggregates_ = false;
     bool inAggregate_ = false;
+    int depth_ = 0;
+    int unaryChain_ = 0;
+    int notChain_ = 0;
 };
 
 std::shared_ptr<const Expr> Expr::parse(const QString &text, AggregateSink *sink)

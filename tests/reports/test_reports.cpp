@@ -417,6 +417,10 @@ void TestReports::badTemplates_data()
                                         << "etiquetas";
     QTest::newRow("element in element") << "<report><detail height='5'><text x='0' y='0' w='9' h='5'><b/></text></detail></report>"
                                          << "<text>";
+    QTest::newRow("too deep") << "<report><detail height='5'><text x='0' y='0' w='9' h='5' expr='" + QString(5000, '(') + "'/></detail></report>"
+                              << "encaixada";
+    QTest::newRow("too many minus") << "<report><detail height='5'><text x='0' y='0' w='9' h='5' expr='" + QString(5000, '-') + "1'/></detail></report>"
+                                    << "encaixada";
     QTest::newRow("image without file") << "<report><detail height='5'><image x='0' y='0' w='9' h='5'/></detail></report>"
                                         << "MYUDFB";
 }
