@@ -1,0 +1,2 @@
+#include <QtTest>
+int runFixedTextTests(int, char **) { return 0; }

@@ -1,0 +1,2 @@
+#include <QtTest>
+int runFtpTests(int, char **) { return 0; }
