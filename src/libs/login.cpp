@@ -107,19 +107,10 @@ void Login::opened()
         // The first start of a data folder: the default user, whose password is
         // the installation's setting (zrm.ini), stored hashed.
         Table user(db(), QStringLiteral("user"));
-        if (!user.isOpen()) {
-            later([e = user.lastError()] {
-                dialogs().info(QStringLiteral("Não foi possível abrir a tabela user.\n") + e);
-            });
-        } else if (!user.first()) {
-            const QString stored = password::hash(ini::defaultPassword());
-            Transaction tx(db());
-            if (stored.isEmpty()
-                || !user.append({{QStringLiteral("utilizador"), QStringLiteral("ZRM")},
-                                 {QStringLiteral("senha"), stored}})
-                || !tx.commit())
-                later([] { dialogs().info(QStringLiteral("Não foi possível criar o utilizador inicial na tabela user.")); });
-        }
+        if (!user.isOpen())
+            later([e = user.lastError()] { dialogs().info(QStringLiteral("Não foi possível abrir a tabela user.\n") + e); });
+        else if (!user.first())
+            appendDefaultUser(user);
 
         // The race parts read whether races use zones.
         Table tconfig(db(), QStringLiteral("tconfig"));
@@ -130,6 +121,24 @@ void Login::opened()
     }
     focusNow(xutilizador_);
     disableMenu();
+}
+
+void Login::appendDefaultUser(Table &user)
+{
+    const QString initial = ini::defaultPassword();
+    if (initial.trimmed().isEmpty()) {
+        later([] {
+            dialogs().info(QStringLiteral("O ficheiro zrm.ini não define a senha inicial (default_password);"
+                                          " o utilizador inicial não foi criado."));
+        });
+        return;
+    }
+    const QString stored = password::hash(initial);
+    Transaction tx(db());
+    if (stored.isEmpty()
+        || !user.append({{QStringLiteral("utilizador"), QStringLiteral("ZRM")}, {QStringLiteral("senha"), stored}})
+        || !tx.commit())
+        later([] { dialogs().info(QStringLiteral("Não foi possível criar o utilizador inicial na tabela user.")); });
 }
 
 void Login::disableMenu()

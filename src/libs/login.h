@@ -10,6 +10,7 @@ class QPushButton;
 namespace zrm {
 
 class MaskedEdit;
+class Table;
 class PasswordEdit;
 
 class Login : public Form {
@@ -38,6 +39,7 @@ protected:
 
 private:
     void disableMenu();
+    void appendDefaultUser(Table &user);
     bool checkName(QWidget *back);     // steps of the name (leaving it / on "Ok")
     void checkAll();
     void onOk();

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 namespace zrm {
@@ -80,8 +81,13 @@ bool Shell::start(const StartOptions &o)
 
     // 1. The first title, maximised.
     window_->setWindowTitle(tlw_app::startTitle());
-    if (o.maximise)
+    if (o.maximise) {
+        // Without a window manager (a bare X server) "maximised" means nothing:
+        // the window then takes the screen's free area itself.
+        if (QScreen *screen = window_->screen())
+            window_->setGeometry(screen->availableGeometry());
         window_->showMaximized();
+    }
     else
         window_->show();
 

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -123,6 +124,7 @@ private slots:
     void splashNoWaitWhenLate();
     void startShowsLoginMenuDisabled();
     void secondStartRefused();
+    void realWindowLogIn();
 };
 
 // ---------------------------------------------------------------- menu
@@ -877,6 +879,54 @@ void TestShell::secondStartRefused()
     QVERIFY(!shell.app());
     QCOMPARE(d.scalar("SELECT count(*) FROM user").toInt(), 0);
     QVERIFY(running.isLocked());
+}
+
+// The whole start on the shell's own maximised window, then a login as the user
+// would type it. With ZRM_SHELL_SHOT set, the screen is saved there afterwards.
+void TestShell::realWindowLogIn()
+{
+    FormDriver d;
+    Shell shell;
+    shell.setQuitHandler([] {});
+    QVERIFY(shell.start({0, false, true}));
+    MainWindow *w = shell.window();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(w->geometry().width() >= w->screen()->availableGeometry().width() - 20);
+    Login *login = shell.login();
+    auto *name = login->findChild<QLineEdit *>(QStringLiteral("xutilizador"));
+    auto *pass = login->findChild<QLineEdit *>(QStringLiteral("xsenha"));
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, QStringLiteral("zrm"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTRY_VERIFY(pass->hasFocus());
+    QTest::keyClicks(pass, QStringLiteral("sol"));
+    QCOMPARE(pass->displayText().trimmed(), QStringLiteral("***"));
+    QTest::keyClick(pass, Qt::Key_Tab);
+    auto *ok = login->findChild<QPushButton *>(QStringLiteral("ok"));
+    QTRY_VERIFY(ok->hasFocus());
+    QVERIFY(!w->menuBar()->isEnabled());
+    QTest::keyClick(ok, Qt::Key_Space);
+    QTRY_VERIFY(shell.toolbar());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Sistema Solmarim"));
+    QVERIFY(w->menuBar()->isEnabled());
+    QTRY_VERIFY(shell.toolbar()->isVisible());
+    QTRY_VERIFY(w->forms().isEmpty()); // the login is gone
+    QVERIFY2(d.messages().isEmpty(), qPrintable(d.messages().join('\n')));
+    const QString shot = qEnvironmentVariable("ZRM_SHELL_SHOT");
+    if (!shot.isEmpty()) {
+        QTest::qWait(200);
+        w->grab().save(shot + QStringLiteral("-window.png"));
+        if (QScreen *s = w->screen())
+            s->grabWindow(0).save(shot + QStringLiteral("-screen.png"));
+        // The first pop-up open, as the user sees it.
+        QMenu *socios = w->menuBar()->actions().at(0)->menu();
+        socios->popup(w->mapToGlobal(w->menuBar()->actionGeometry(w->menuBar()->actions().at(0)).bottomLeft()));
+        QTest::qWait(300);
+        if (QScreen *s = w->screen())
+            s->grabWindow(0).save(shot + QStringLiteral("-menu.png"));
+        socios->hide();
+    }
 }
 
 QTEST_MAIN(TestShell)
