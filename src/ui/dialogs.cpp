@@ -63,6 +63,9 @@ void QtDialogs::message(const QString &text, const QString &title, BoxIcon icon)
 bool QtDialogs::question(const QString &text, const QString &title)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, boxParent());
+    // The captions do not depend on Qt's translations being installed.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
     // No is the default: Enter or Escape pressed by mistake never goes on.
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

@@ -220,7 +220,8 @@ void Form::activate()
 void Form::moveFocus(QWidget *target)
 {
     activate();
-    if (!target || !owns(target))
+    // A target that cannot take the focus (locked, hidden): the focus stays.
+    if (!target || !owns(target) || !target->isEnabled() || !target->isVisible())
         return;
     QWidget *prev = current_;
     if (target == prev) {

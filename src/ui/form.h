@@ -97,8 +97,11 @@ public:
     void setExitControl(QWidget *control);
 
     // A failing check: shows `message` ("Aviso", information icon, OK) after
-    // the current handler and then puts the focus on `target` (nullptr: the
-    // focus stays where the user went). See the rules above.
+    // the current handler and then puts the focus on `target` (nullptr, or a
+    // control that is disabled or hidden by then: the focus stays where the
+    // user went). See the rules above. fail() returns at once: the handler
+    // returns after it. Called outside a focus handler (a click), the box
+    // comes right after that handler.
     void fail(const QString &message, QWidget *target = nullptr,
               const QString &title = QStringLiteral("Aviso"));
     // Runs the enter handlers of `control` as if it received the focus and

@@ -7,7 +7,9 @@
 #include "ui/list.h"
 #include "ui/picker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -223,8 +225,13 @@ void MaintenanceForm::finish()
             onEnter(k, [this] { hideAllPickers(); });
     if (lookUpField_)
         onLeave(lookUpField_, [this] { lookUp(); });
-    for (QWidget *d : details_)
+    for (QWidget *d : details_) {
         onEnter(d, [this, d] { detailEntered(d); });
+        // An option or check box whose entry was refused keeps its value: the
+        // click that moved the focus there must not change it.
+        if (auto *b = qobject_cast<QAbstractButton *>(d); b && b->isCheckable())
+            b->installEventFilter(this);
+    }
 
     onClick(guardar_, [this] { save(); });
     onClick(reverter_, [this] { undo(); });
@@ -268,6 +275,17 @@ void MaintenanceForm::finish()
     resetKey();
     if (QWidget *k = keyEntry())
         k->setFocus();
+}
+
+bool MaintenanceForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && failurePending()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(watched)) {
+            b->setDown(false);
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 // ---- the steps ----
@@ -355,33 +373,31 @@ void MaintenanceForm::save()
     if (state_ != State::Edit || !saveChecks())
         return;
     bool written = false;
+    QString refusal;
     {
         Transaction tx(db());
-        if (tx.ok() && openRowForSave()) {
-            written = writeDetails() && tx.commit();
-            if (!written)
-                showWriteError();
-        }
+        written = tx.ok() && openRowForSave(&refusal) && writeDetails() && tx.commit();
     }
+    // Boxes only once the transaction is over.
+    if (!refusal.isEmpty())
+        dialogs().info(refusal);
+    else if (!written)
+        showWriteError();
     if (written)
         toKeyState();
 }
 
-bool MaintenanceForm::openRowForSave()
+bool MaintenanceForm::openRowForSave(QString *refusal)
 {
     if (novo_) {
         if (seekOwn()) {
-            dialogs().info(cycle_.duplicateMessage);
+            *refusal = cycle_.duplicateMessage;
             return false;
         }
-        if (!table_->append(keyValues())) {
-            showWriteError();
-            return false;
-        }
-        return true;
+        return table_->append(keyValues());
     }
     if (!seekOwn()) {
-        dialogs().info(cycle_.vanishedMessage);
+        *refusal = cycle_.vanishedMessage;
         return false;
     }
     return true;

@@ -198,8 +198,9 @@ protected:
     bool seekOwn();
     // Opens the own row for the save: appends the key row when new (refused
     // when the key now exists), seeks it otherwise (refused when it is gone).
-    // Shows the refusal. Call inside a Transaction.
-    bool openRowForSave();
+    // Call inside a Transaction; false with *refusal set (to show once the
+    // transaction is over) or, on a write fault, with *refusal empty.
+    bool openRowForSave(QString *refusal);
     // Writes the detail columns on the current row.
     bool writeDetails();
     // The table in key order at its first row; its key into the key fields (the empty key when none).
@@ -223,6 +224,8 @@ protected:
     const QList<QWidget *> &keyFields() const { return keys_; }
     bool introducao_ = true;    // the fresh-entry flag
     bool novo_ = false;         // the new-row flag
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

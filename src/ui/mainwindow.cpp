@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionTitleBar>
 #include <QToolBar>
 
 namespace zrm {
@@ -56,6 +58,40 @@ public:
 
 private:
     QPointer<Form> form_;
+};
+
+// The styles draw a sub-window's close button whenever it has a window menu:
+// this one draws the title bar without it, and a click where it would be is a
+// click on the caption.
+class NoCloseButtonStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
+                            const QWidget *w) const override
+    {
+        if (cc == CC_TitleBar) {
+            if (const auto *tb = qstyleoption_cast<const QStyleOptionTitleBar *>(opt)) {
+                QStyleOptionTitleBar copy(*tb);
+                copy.subControls &= ~(SC_TitleBarCloseButton | SC_TitleBarMinButton | SC_TitleBarMaxButton
+                                      | SC_TitleBarNormalButton | SC_TitleBarShadeButton
+                                      | SC_TitleBarUnshadeButton);
+                copy.activeSubControls &= copy.subControls;
+                QProxyStyle::drawComplexControl(cc, &copy, p, w);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(cc, opt, p, w);
+    }
+    SubControl hitTestComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, const QPoint &pt,
+                                     const QWidget *w) const override
+    {
+        SubControl sc = QProxyStyle::hitTestComplexControl(cc, opt, pt, w);
+        if (cc == CC_TitleBar
+            && (sc == SC_TitleBarCloseButton || sc == SC_TitleBarMinButton || sc == SC_TitleBarMaxButton
+                || sc == SC_TitleBarNormalButton || sc == SC_TitleBarShadeButton || sc == SC_TitleBarUnshadeButton))
+            return SC_TitleBarLabel;
+        return sc;
+    }
 };
 
 void trimSystemMenu(QMdiSubWindow *s)
@@ -134,6 +170,9 @@ QMdiSubWindow *MainWindow::addForm(Form *form)
     s->setWindowTitle(form->windowTitle());
     s->setWindowIcon(form->windowIcon());
     s->installEventFilter(new SubWindowGuard(s, form));
+    auto *style = new NoCloseButtonStyle;
+    style->setParent(s);
+    s->setStyle(style);
     trimSystemMenu(s);
     connect(form, &QWidget::windowTitleChanged, s, &QWidget::setWindowTitle);
     connect(form, &QWidget::windowIconChanged, s, &QWidget::setWindowIcon);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -650,6 +651,8 @@ void TestUi::pickerDoubleClick()
     QVERIFY(d.isVisible("C_TITULO"));
     QCOMPARE(d.text("C_CODIGO"), QStringLiteral("Código"));
     QCOMPARE(d.focused(), QStringLiteral("C_LIST"));
+    if (qEnvironmentVariableIsSet("ZRM_SHOTS"))
+        d.mainWindow()->grab().save(qEnvironmentVariable("ZRM_SHOTS") + "/ui_picker.png");
     QCOMPARE(f->picker->list()->currentValue("codigo").toLongLong(), qint64(3));
     QVERIFY(d.click("C_NOME"));
     QCOMPARE(f->picker->list()->value(0, "nome").toString().trimmed(), QStringLiteral("Braga"));
@@ -688,6 +691,20 @@ void TestUi::subWindowButtons()
                 QVERIFY2(!a->isEnabled() && !a->isVisible(), qPrintable(t));
         }
     }
+    // Where a close button would be drawn there is none: a click there is a click on the caption.
+    QMdiSubWindow *s = forms[0]->subWindow();
+    QStyleOptionTitleBar opt;
+    opt.initFrom(s);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = s->windowFlags();
+    opt.rect = QRect(0, 0, s->width(), s->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, s));
+    const QRect closeAt = s->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, s);
+    QVERIFY(closeAt.isValid());
+    QVERIFY(s->style()->hitTestComplexControl(QStyle::CC_TitleBar, &opt, closeAt.center(), s)
+            != QStyle::SC_TitleBarCloseButton);
+    QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, closeAt.center());
+    d.settle();
+    QCOMPARE(d.mainWindow()->forms().size(), 2);
     QVERIFY(d.mainWindow()->mdi()->objectName() == QStringLiteral("oLogo"));
     QVERIFY(d.mainWindow()->mdi()->logo().isNull());        // no tlw.bmp in an empty folder
     d.mainWindow()->closeAllForms();
