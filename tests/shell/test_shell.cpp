@@ -913,6 +913,25 @@ void TestShell::realWindowLogIn()
     QTRY_VERIFY(shell.toolbar()->isVisible());
     QTRY_VERIFY(w->forms().isEmpty()); // the login is gone
     QVERIFY2(d.messages().isEmpty(), qPrintable(d.messages().join('\n')));
+    // A live entry opens its form by name, a new copy each time, the menu staying live.
+    for (const tlw_main::Pad &p : tlw_main::pads()) {
+        for (const tlw_main::Entry &e : p.entries) {
+            if (e.isSeparator() || !registry::has(e.form))
+                continue;
+            QAction *a = tlw_main::entryAction(w->menuBar(), e.form);
+            QVERIFY(a->isEnabled());
+            a->trigger();
+            a->trigger();
+            QCOMPARE(w->forms().size(), 2);
+            QCOMPARE(w->forms().at(0)->name(), e.form);
+            QVERIFY(w->forms().at(0) != w->forms().at(1));
+            QVERIFY(w->menuBar()->isEnabled());
+            w->closeAllForms();
+            QTRY_VERIFY(w->forms().isEmpty());
+            d.dialogs().reset(); // whatever the forms said as they opened
+            break;
+        }
+    }
     const QString shot = qEnvironmentVariable("ZRM_SHELL_SHOT");
     if (!shot.isEmpty()) {
         QTest::qWait(200);
