@@ -50,4 +50,15 @@ private slots:
     void categ_saveAndUndo();
     void categ_delete();
     void categ_browseAndPrint();
+
+    // cus_pro
+    void cus_pro_lookUp();
+    void cus_pro_entryCheck_data();
+    void cus_pro_entryCheck();
+    void cus_pro_internalCodes();
+    void cus_pro_below100();
+    void cus_pro_movementGuards();
+    void cus_pro_delete();
+    void cus_pro_picker();
+    void cus_pro_print();
 };
