@@ -255,6 +255,8 @@ bool FtpClient::send(const QString &remoteName, const QString &localPath)
     if (!handle_)
         return fail(QStringLiteral("Não há ligação FTP aberta."));
     QString err;
+    if (remoteName.isEmpty())
+        return fail(QStringLiteral("O nome remoto \"\" não é válido."));
     const QString target = url(remoteName, &err);
     if (target.isEmpty())
         return fail(err);
@@ -282,6 +284,8 @@ bool FtpClient::fetch(const QString &remoteName, const QString &localPath)
     if (!handle_)
         return fail(QStringLiteral("Não há ligação FTP aberta."));
     QString err;
+    if (remoteName.isEmpty())
+        return fail(QStringLiteral("O nome remoto \"\" não é válido."));
     const QString source = url(remoteName, &err);
     if (source.isEmpty())
         return fail(err);
