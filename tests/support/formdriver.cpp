@@ -175,6 +175,7 @@ FormDriver::FormDriver(Folder kind)
         QTest::qFail(qPrintable(QStringLiteral("unexpected box: ") + what), __FILE__, __LINE__);
     };
     scope_ = std::make_unique<zrm::DialogsScope>(&dialogs_);
+    reportsScope_ = std::make_unique<zrm::reports::ServiceScope>(&reports_);
     connection_ = QStringLiteral("formdriver_") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
@@ -194,6 +195,7 @@ FormDriver::~FormDriver()
         QSqlDatabase::removeDatabase(connection_);
     }
     scope_.reset();
+    reportsScope_.reset();
     if (hadHome_)
         qputenv("ZRM_HOME", oldHome_);
     else

@@ -27,6 +27,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "reports/recorder.h"
 #include "ui/dialogs.h"
 
 class QWidget;
@@ -94,6 +95,9 @@ public:
     void answerFile(const QString &path) { dialogs_.answerFile(path); }
     void answerFolder(const QString &path) { dialogs_.answerFolder(path); }
     QList<zrm::Box> boxes() const { return dialogs_.boxes(); }
+    // Every preview a form asks for is recorded here (a modal preview would
+    // stop the test); a test may install its own ServiceScope over it.
+    zrm::reports::RecordingService &reports() { return reports_; }
     QStringList messages() const { return dialogs_.texts(); }   // texts of the boxes so far
     QStringList takeMessages();                                 // and forget them
     void clearMessages() { dialogs_.clear(); }
@@ -125,6 +129,8 @@ private:
     QTemporaryDir dir_;
     zrm::ScriptedDialogs dialogs_;
     std::unique_ptr<zrm::DialogsScope> scope_;
+    zrm::reports::RecordingService reports_;
+    std::unique_ptr<zrm::reports::ServiceScope> reportsScope_;
     std::unique_ptr<zrm::MainWindow> main_;
     QString error_;
     QString connection_;
