@@ -70,7 +70,8 @@ double oneStart(bool *ok)
     shell.placeLogo();
     shell.installMenu();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the main window did not become active\n");
     auto *name = login->findChild<QLineEdit *>(QStringLiteral("xutilizador"));
     auto *pass = login->findChild<QLineEdit *>(QStringLiteral("xsenha"));
     auto *okButton = login->findChild<QPushButton *>(QStringLiteral("ok"));

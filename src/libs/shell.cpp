@@ -79,7 +79,7 @@ bool Shell::start(const StartOptions &o)
         return false;
     }
 
-    // 1. The first title, maximised.
+    // The first title, maximised.
     window_->setWindowTitle(tlw_app::startTitle());
     if (o.maximise) {
         // Without a window manager (a bare X server) "maximised" means nothing:
@@ -91,23 +91,23 @@ bool Shell::start(const StartOptions &o)
     else
         window_->show();
 
-    // 3. The splash.
+    // The splash.
     std::unique_ptr<tlw_app::Splash> splash;
     if (o.showSplash) {
         splash = std::make_unique<tlw_app::Splash>();
         splash->start();
     }
-    // 4, 5. The application object.
+    // The application object.
     app_ = std::make_unique<tlw_app::Application>();
     app_->setReferenceName(QStringLiteral("goApp"));
     app_->setMediatorName(QStringLiteral("app_mediator"));
-    // 6. The splash stays until its time has passed (the time taken so far counts).
+    // The splash stays until its time has passed (the time taken so far counts).
     if (splash) {
         splash->waitRest(o.splashMs);
         splash->close();
         splash.reset();
     }
-    // 7-10. The login, the logo, the menu; the event loop is the caller's.
+    // The login, the logo, the menu; the event loop is the caller's.
     showLogin();
     placeLogo();
     installMenu();
@@ -163,13 +163,13 @@ Botoes *Shell::createToolbar()
 
 void Shell::runStartup(Login *login)
 {
-    // 1. The menu bar is live again; 3. the toolbar.
+    // The menu bar is live again; the toolbar.
     window_->menuBar()->setEnabled(true);
     createToolbar();
-    // 4-24. The data work.
+    // The data work.
     *last_ = startup::prepare(paths::programFolder());
     window_->setWindowTitle(last_->title);
-    // 25. The login form is released.
+    // The login form is released.
     if (login)
         login->closeForm();
     // Problems the work met, after the login has gone.

@@ -93,13 +93,13 @@ QVariant trimmedText(const QVariant &v)
     return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v;
 }
 
-// Steps 4 to 13: settings and folders.
+// The public settings and the working folders.
 void settingsAndFolders(const QString &programDir, const QString &dataDir, Result &r)
 {
     Store &s = Store::instance();
     {
         Db db(dataDir);
-        // 4. The club's name and the title.
+        // The club's name and the title.
         Table socio(db, QStringLiteral("socio"));
         if (!socio.isOpen()) {
             r.problems << cannotOpen(QStringLiteral("socio"), socio.lastError());
@@ -112,13 +112,13 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
         if (!s.contains(QStringLiteral("nome_socio")))
             s.set(QStringLiteral("nome_socio"), QString());
 
-        // 5, 6.
+        // Report switches, and the internet accounts blank until read.
         s.set(QStringLiteral("__rodape"), QString());
         s.set(QStringLiteral("imprime_pontos"), false);
         for (const QString &name : internetSettings())
             s.set(name, QString());
 
-        // 7. The internet accounts.
+        // The internet accounts.
         Table ip(db, QStringLiteral("i_param"));
         if (!ip.isOpen()) {
             r.problems << cannotOpen(QStringLiteral("i_param"), ip.lastError());
@@ -136,13 +136,12 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
             s.set(QStringLiteral("__nxr_passh"), cutPassword(ip.text(QStringLiteral("nxr_passh"))));
         }
 
-        // 8. The logo switch.
+        // The logo switch.
         s.set(QStringLiteral("__socio_logo"),
               socio.isOpen() && socio.first() ? socio.str(QStringLiteral("imp_i")) : QString());
-        // 9.
         s.set(QStringLiteral("__versao"), tlw_app::programVersion());
 
-        // 10. The race settings that the other parts read.
+        // The race settings that the race and results forms read.
         Table tc(db, QStringLiteral("tconfig"));
         if (!tc.isOpen()) {
             r.problems << cannotOpen(QStringLiteral("tconfig"), tc.lastError());
@@ -155,9 +154,9 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
             s.set(QStringLiteral("tconfig_ano_epoca"), trimmedText(settingValue(tc, QStringLiteral("anoepoca"))));
             s.set(QStringLiteral("tconfig_distrito"), settingValue(tc, QStringLiteral("distrito")));
         }
-    } // 14. every table closed
+    } // every table closed
 
-    // 11-13. The working folders.
+    // The working folders.
     const QString exp = QDir(programDir).filePath(QStringLiteral("EXP"));
     const QString expFound = paths::resolve(exp);
     s.set(QStringLiteral("__local_pasta"), QDir::toNativeSeparators(QFileInfo(expFound).isDir() ? expFound : exp));
@@ -167,7 +166,7 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
         makeFolder(paths::map(w), w, r.problems);
 }
 
-// 16. The program folder's logo into bklogo, for the report templates.
+// The program folder's logo into bklogo, for the report templates.
 void storeLogo(const QString &programDir, const QString &dataDir, Result &r)
 {
     const QString file = paths::resolve(QDir(programDir).filePath(QStringLiteral("logo.bmp")));
@@ -200,7 +199,7 @@ void storeLogo(const QString &programDir, const QString &dataDir, Result &r)
     r.logoStored = true;
 }
 
-// 18-20. bklcp gains the ring columns, then the tax-return box with its tags.
+// bklcp gains the ring columns, then the tax-return box with its tags.
 void upgradeBklcp(const QString &dataDir, Result &r)
 {
     const QString t = QStringLiteral("bklcp");
@@ -239,7 +238,7 @@ void upgradeBklcp(const QString &dataDir, Result &r)
     }
 }
 
-// 21. cp_socio gains the paid amount and the document number; every row is
+// cp_socio gains the paid amount and the document number; every row is
 // numbered in storage order (hidden deleted rows too, so every number stays unique).
 bool upgradeCpSocio(Db &db, Result &r)
 {
@@ -273,7 +272,7 @@ bool upgradeCpSocio(Db &db, Result &r)
     return true;
 }
 
-// 22.
+// cus_pro gains the tax-return box.
 void upgradeCusPro(Db &db, Result &r)
 {
     const QString t = QStringLiteral("cus_pro");
@@ -311,7 +310,7 @@ QString rescale(const QString &expr, int from, int to)
                      : QStringLiteral("CAST(round(%1 / %2.0) AS INTEGER)").arg(expr).arg(f);
 }
 
-// 23. cp_pag is created and the payments of the older model move into it, in
+// cp_pag is created and the payments of the older model move into it, in
 // one transaction: a crash leaves neither the table nor half the lines, and the
 // next start creates it and migrates again.
 void createCpPag(Db &db, Result &r)
@@ -369,7 +368,7 @@ void createCpPag(Db &db, Result &r)
     r.paymentsMigrated = moved;
 }
 
-// 24. bkpag, the scratch list of the payments form; every template is then
+// bkpag, the scratch list of the payments form; every template is then
 // refreshed so the next start restores it with the rest.
 void createBkpag(const QString &dataDir, Result &r)
 {
@@ -424,25 +423,25 @@ Result prepare(const QString &programDir)
     const QString dataDir = QDir(programDir).filePath(QStringLiteral("data"));
     settingsAndFolders(programDir, dataDir, r);
 
-    // 15. The scratch reset (every table is closed here).
+    // The scratch reset (every table is closed here).
     QString why;
     if (!scratch::repoe_bks(dataDir, &why))
         r.problems << QStringLiteral("Não foi possível repor as tabelas de trabalho.\n") + why;
 
-    storeLogo(programDir, dataDir, r); // 16
-    upgradeBklcp(dataDir, r);          // 18-20
+    storeLogo(programDir, dataDir, r);
+    upgradeBklcp(dataDir, r);
     {
         Db db(dataDir);
         if (!db.isOpen()) {
-            r.problems << cannotOpen(QStringLiteral("tlw"), db.lastError());
+            r.problems << QStringLiteral("Não foi possível abrir a base de dados tlw.db.\n") + db.lastError();
         } else {
-            const bool socioReady = upgradeCpSocio(db, r); // 21
-            upgradeCusPro(db, r);                          // 22
+            const bool socioReady = upgradeCpSocio(db, r);
+            upgradeCusPro(db, r);
             if (socioReady)
-                createCpPag(db, r);                        // 23
+                createCpPag(db, r);
         }
     }
-    createBkpag(dataDir, r);           // 24
+    createBkpag(dataDir, r);
     return r;
 }
 
