@@ -108,7 +108,12 @@ bool Shell::start(const StartOptions &o)
         splash.reset();
     }
     // The login, the logo, the menu; the event loop is the caller's.
-    showLogin();
+    if (!showLogin()) {
+        // Without its login the program would be open to anyone: it does not run.
+        dialogs().message(cannotRun(), caption, BoxIcon::Critical);
+        app_.reset();
+        return false;
+    }
     placeLogo();
     installMenu();
     return true;
