@@ -133,8 +133,10 @@ QByteArray formatRecord(quint16 index, const QString &code)
     return b;
 }
 
-// The shared-string table with its CONTINUE records and the EXTSST index that
-// points into it. `start` is the stream position where the SST record begins.
+// The shared-string table, appended to the stream with its CONTINUE records
+// and the EXTSST index that points into it. A string's count and flags never
+// split from its first character; a string split between records resumes
+// with its flags byte, as the format asks.
 void sharedStrings(QByteArray &stream, const QStringList &strings, quint32 total)
 {
     const int unique = int(strings.size());
