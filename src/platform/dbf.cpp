@@ -192,20 +192,22 @@ bool File::parse(std::optional<textcodec::CodePage> codePage)
     fields_.clear();
     nullFlagsOffset_ = -1;
     nullFlagsLength_ = 0;
-    const QString bad = QStringLiteral("A tabela %1 não é um ficheiro dBase válido: %2").arg(name_);
+    const auto bad = [this](const QString &detail) {
+        return QStringLiteral("A tabela %1 não é um ficheiro dBase válido: %2").arg(name_, detail);
+    };
     const qint64 size = data_.size();
     if (size < 32)
-        return fail(bad.arg(QStringLiteral("o cabeçalho está incompleto.")));
+        return fail(bad(QStringLiteral("o cabeçalho está incompleto.")));
     const quint8 ver = quint8(data_[0]);
     if (!knownVersion(ver))
-        return fail(bad.arg(QStringLiteral("tipo de ficheiro 0x%1 desconhecido.").arg(ver, 2, 16, QLatin1Char('0'))));
+        return fail(bad(QStringLiteral("tipo de ficheiro 0x%1 desconhecido.").arg(ver, 2, 16, QLatin1Char('0'))));
     const qint64 count = get32(data_, 4);
     headerLength_ = int(get16(data_, 8));
     recordLength_ = int(get16(data_, 10));
     if (headerLength_ < 33 || headerLength_ > size)
-        return fail(bad.arg(QStringLiteral("o cabeçalho indica %1 bytes e o ficheiro tem %2.").arg(headerLength_).arg(size)));
+        return fail(bad(QStringLiteral("o cabeçalho indica %1 bytes e o ficheiro tem %2.").arg(headerLength_).arg(size)));
     if (recordLength_ < 2)
-        return fail(bad.arg(QStringLiteral("comprimento de registo %1 inválido.").arg(recordLength_)));
+        return fail(bad(QStringLiteral("comprimento de registo %1 inválido.").arg(recordLength_)));
     const bool vfp = vfpVersion(ver);
 
     // Field descriptors, 32 bytes each, up to the 0x0D terminator.
@@ -228,9 +230,9 @@ bool File::parse(std::optional<textcodec::CodePage> codePage)
         f.name = QString::fromLatin1(d, nameLen).trimmed();
         for (const QChar c : f.name)
             if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-                return fail(bad.arg(QStringLiteral("o nome do campo %1 é inválido.").arg(all.size() + 1)));
+                return fail(bad(QStringLiteral("o nome do campo %1 é inválido.").arg(all.size() + 1)));
         if (f.name.isEmpty())
-            return fail(bad.arg(QStringLiteral("o campo %1 não tem nome.").arg(all.size() + 1)));
+            return fail(bad(QStringLiteral("o campo %1 não tem nome.").arg(all.size() + 1)));
         f.type = char(QChar::fromLatin1(d[11]).toUpper().toLatin1());
         f.length = quint8(d[16]);
         f.decimals = quint8(d[17]);
@@ -255,21 +257,21 @@ bool File::parse(std::optional<textcodec::CodePage> codePage)
         case 'M': case 'G': case 'P': case 'W': ok = fixed(4) || fixed(10); break;
         case '0': ok = f.length >= 1; break;
         default:
-            return fail(bad.arg(which + QStringLiteral(" é de um tipo desconhecido.")));
+            return fail(bad(which + QStringLiteral(" é de um tipo desconhecido.")));
         }
         if (!ok)
-            return fail(bad.arg(which + QStringLiteral(" tem o comprimento %1, que o tipo não admite.").arg(f.length)));
+            return fail(bad(which + QStringLiteral(" tem o comprimento %1, que o tipo não admite.").arg(f.length)));
         f.offset = offset;
         offset += f.length;
         if (offset > recordLength_)
-            return fail(bad.arg(QStringLiteral("os campos não cabem no comprimento de registo %1.").arg(recordLength_)));
+            return fail(bad(QStringLiteral("os campos não cabem no comprimento de registo %1.").arg(recordLength_)));
         all << f;
         pos += 32;
     }
     if (!terminated)
-        return fail(bad.arg(QStringLiteral("a lista de campos não termina dentro do cabeçalho.")));
+        return fail(bad(QStringLiteral("a lista de campos não termina dentro do cabeçalho.")));
     if (all.isEmpty())
-        return fail(bad.arg(QStringLiteral("não tem campos.")));
+        return fail(bad(QStringLiteral("não tem campos.")));
 
     for (const Field &f : all) {
         if (f.type == '0' && f.name.compare(QLatin1String("_NullFlags"), Qt::CaseInsensitive) == 0) {
@@ -293,14 +295,12 @@ bool File::parse(std::optional<textcodec::CodePage> codePage)
             f.nullBit = bits++;
     }
     if (bits > nullFlagsLength_ * 8)
-        return fail(bad.arg(QStringLiteral("o campo _NullFlags é curto para os campos que admitem nulos.")));
+        return fail(bad(QStringLiteral("o campo _NullFlags é curto para os campos que admitem nulos.")));
 
     const qint64 need = qint64(headerLength_) + count * qint64(recordLength_);
     if (need > size)
         return fail(QStringLiteral("A tabela %1 está truncada: o cabeçalho indica %2 registos e o ficheiro só contém %3.")
-                        .arg(name_)
-                        .arg(count)
-                        .arg((size - headerLength_) / recordLength_));
+                        .arg(name_, QString::number(count), QString::number((size - headerLength_) / recordLength_)));
     count_ = count;
 
     if (codePage)
