@@ -15,7 +15,9 @@ namespace zrm::ini {
 
 namespace {
 
-const char *const kDefaultPassword = "SOL";
+// What a new installation writes into zrm.ini; never used as a fallback, so
+// a zrm.ini without the setting has no default password at all.
+const char *const kInstalledPassword = "SOL";
 const char *const kDefaultCodePage = "CP850";
 
 struct Cache {
@@ -55,7 +57,6 @@ const Cache &current()
     cache.modified = modified;
     cache.size = size;
     cache.loaded = true;
-    cache.password = QString::fromLatin1(kDefaultPassword);
     cache.codePage = QString::fromLatin1(kDefaultCodePage);
     if (!fi.isFile())
         return cache;
@@ -230,7 +231,7 @@ bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives, QStr
                            "; backups: set it to the folder where the medium is mounted\n"
                            "; (for example A=/media/usb); while it is empty drive A: cannot be read.\n"
                            "; Other letters may be added the same way.\n")
-                .arg(QString::fromLatin1(kDefaultPassword));
+                .arg(QString::fromLatin1(kInstalledPassword));
     text += QStringLiteral("C=") + c + QLatin1Char('\n');
     text += QStringLiteral("A=") + a + QLatin1Char('\n');
     for (const QString &o : others)

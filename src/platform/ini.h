@@ -21,7 +21,8 @@ namespace zrm::ini {
 // <program folder>/zrm.ini
 QString file();
 
-// [login] default_password, upper case, at most eight characters; "SOL" when missing.
+// [login] default_password, upper case, at most eight characters; empty when
+// missing (the login then makes no default row).
 QString defaultPassword();
 
 // The folder a drive letter stands for (absolute, "~/" expanded), or an empty

@@ -161,8 +161,8 @@ private slots:
 
     void driveMapping()
     {
-        // No zrm.ini at all: the defaults.
-        QCOMPARE(ini::defaultPassword(), QStringLiteral("SOL"));
+        // No zrm.ini at all: the defaults, and no password from nowhere.
+        QCOMPARE(ini::defaultPassword(), QString());
         QCOMPARE(ini::codePage(), QStringLiteral("CP850"));
         QCOMPARE(paths::map(QStringLiteral("C:\\ZRMOUT")), QDir::homePath() + QStringLiteral("/ZRMOUT"));
 
