@@ -61,4 +61,17 @@ private slots:
     void cus_pro_delete();
     void cus_pro_picker();
     void cus_pro_print();
+
+    // socio
+    void socio_emptyTable();
+    void socio_pickAndSave();
+    void socio_missingLogoAndTwoRows();
+    void socio_undoAndSair();
+
+    // user
+    void user_storedName();
+    void user_checks_data();
+    void user_checks();
+    void user_answerNo();
+    void user_save();
 };

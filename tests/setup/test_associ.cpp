@@ -290,6 +290,24 @@ void SetupTest::associ_secondCopy()
     QVERIFY(d.isEnabled("guardar"));
     QVERIFY(d.click("reverter"));
     QVERIFY(d.isEnabled("xcodigo"));
+    d.clearMessages();
+
+    // A row being changed here and deleted by the other copy is not written back.
+    QVERIFY(d.replace("xcodigo", "1"));
+    QVERIFY(d.tab());
+    QCOMPARE(d.text("estado"), QString("Alteração"));
+    QVERIFY(d.replace("xnome", "Lisboa e Vale"));
+    QVERIFY(openOn(d, 1));
+    d.answer(true);
+    QVERIFY(d.click("anular"));
+    d.closeForm();
+    QCOMPARE(d.form(), first);
+    first->activateWindow();
+    d.settle();
+    d.clearMessages();
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.messages(), QStringList{"Esta associação foi anulada noutra janela entretanto. Nada foi gravado."});
+    QCOMPARE(d.scalar("SELECT count(*) FROM associ WHERE codigo = 1 AND _deleted = 0").toInt(), 0);
 }
 
 void SetupTest::associ_shot()
@@ -298,4 +316,7 @@ void SetupTest::associ_shot()
     fixture(d);
     QVERIFY(openOn(d, 3));
     shoot(d, "associ");
+    QVERIFY(d.click("reverter"));
+    QVERIFY(d.selectPage("pageframe1", "Consultar"));
+    shoot(d, "associ_list");
 }

@@ -78,6 +78,21 @@ void SetupTest::cus_pro_lookUp()
     QVERIFY(!d.isEnabled("anular"));
     QVERIFY(d.isEnabled("guardar"));
     QVERIFY(d.messages().isEmpty());
+
+    // The second page: code, designation, movement flag and type; a row chosen comes back.
+    QVERIFY(d.click("reverter"));
+    QVERIFY(d.selectPage("pageframe1", "Consultar"));
+    auto *list = d.get<zrm::QueryList>("List1");
+    QCOMPARE(list->rowCount(), 14);
+    const int r = list->find("codigo", 110);
+    QVERIFY(r >= 0);
+    QCOMPARE(list->value(r, "mov").toString(), QString("N"));
+    QVERIFY(d.clickRow("List1", list->find("codigo", 201)));
+    QVERIFY(d.selectPage("pageframe1", "Editar"));
+    QCOMPARE(d.value("xcodigo").toLongLong(), 201);
+    QCOMPARE(d.text("xdesignacao"), QString("Rendas"));
+    QCOMPARE(d.text("estado"), QString());
+    shoot(d, "cus_pro_edit");
 }
 
 void SetupTest::cus_pro_entryCheck_data()
