@@ -8,6 +8,7 @@
 #include "ui/picker.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -59,6 +60,17 @@ NumberEdit *numberField(const QString &name, int digits, QWidget *parent, const 
     f->setFormat(format);
     MaintenanceForm::fitChars(f, digits + 1);
     return f;
+}
+
+void keepColumnWidths(QueryList *list)
+{
+    // A reload resets the header's sections to their default size.
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [list] {
+        const auto &cols = list->columns();
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].width > 0)
+                list->setColumnWidth(i, cols[i].width);
+    });
 }
 
 MaintenanceForm::MaintenanceForm(const QString &name, QWidget *parent) : Form(name, parent)
@@ -130,10 +142,10 @@ void MaintenanceForm::build()
     auto *v2 = new QVBoxLayout(page2_);
     orderRow_ = new QHBoxLayout;
     orderRow_->setSpacing(0);
-    orderRow_->addStretch(1);
     v2->addLayout(orderRow_);
     list1_ = new QueryList(page2_);
     list1_->setObjectName(QStringLiteral("List1"));
+    keepColumnWidths(list1_);
     v2->addWidget(list1_, 1);
     v2->setSpacing(0);
 
@@ -193,11 +205,15 @@ void MaintenanceForm::addPicker(Picker *picker, bool keepEnabled) { pickers_ << 
 void MaintenanceForm::addOrderButton(QPushButton *button, int width)
 {
     button->setParent(page2_);
-    button->setFocusPolicy(Qt::ClickFocus);
     button->setAutoDefault(false);
-    if (width > 0)
+    if (width > 0) {
         button->setFixedWidth(width);
-    orderRow_->insertWidget(orderRow_->count() - 1, button);
+        orderRow_->addWidget(button);
+    } else {
+        // Over the column that takes the rest of the list's width.
+        orderRow_->addWidget(button, 1);
+        flexibleOrder_ = true;
+    }
 }
 
 void MaintenanceForm::setTable(Table *table, const QString &keyTag)
@@ -266,6 +282,8 @@ void MaintenanceForm::finish()
     for (int i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
 
+    if (!flexibleOrder_)
+        orderRow_->addStretch(1);
     if (table_)
         table_->setOrder(keyTag_);
     list1_->setOrder(0);

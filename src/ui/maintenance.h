@@ -127,7 +127,8 @@ protected:
     // focus; its button enabled in the key state and, unless keepEnabled,
     // disabled in the edit state.
     void addPicker(Picker *picker, bool keepEnabled = false);
-    // A button above List1 (order buttons; also buttons with no action).
+    // A button above List1 (order buttons; also buttons with no action), as
+    // wide as its column; width 0 for the column that takes the rest.
     void addOrderButton(QPushButton *button, int width);
     // The form's own table and the tag of its key.
     void setTable(Table *table, const QString &keyTag);
@@ -258,12 +259,15 @@ private:
     };
     QList<ManagedPicker> pickers_;
     int printInsertAt_ = 0;
+    bool flexibleOrder_ = false;
 };
 
 // A button with a picture of the bitmaps folder, for the forms' button rows
 // (outside the tab order: reached with the mouse).
 QPushButton *pictureButton(const QString &name, const QString &caption, const QString &picture,
                            QWidget *parent);
+// Keeps the widths the list's columns were given across its reloads.
+void keepColumnWidths(QueryList *list);
 // The fields of the maintenance forms, named and sized: a text of `chars`
 // characters of any kind, and a number of `digits` digits (format "K").
 MaskedEdit *textField(const QString &name, int chars, QWidget *parent, const QString &format = {});

@@ -88,6 +88,7 @@ void SetupTest::cus_pro_lookUp()
     QVERIFY(r >= 0);
     QCOMPARE(list->value(r, "mov").toString(), QString("N"));
     QVERIFY(d.clickRow("List1", list->find("codigo", 201)));
+    shoot(d, "cus_pro_list");
     QVERIFY(d.selectPage("pageframe1", "Editar"));
     QCOMPARE(d.value("xcodigo").toLongLong(), 201);
     QCOMPARE(d.text("xdesignacao"), QString("Rendas"));

@@ -64,7 +64,7 @@ AssociForm::AssociForm()
     l->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 0, QStringLiteral("nome, codigo"));
     l->setKeyColumns({QStringLiteral("codigo")});
     addOrderButton(l->makeOrderButton(0, this, QStringLiteral("ordem_codigo")), 70);
-    addOrderButton(l->makeOrderButton(1, this, QStringLiteral("ordem_nome")), 380);
+    addOrderButton(l->makeOrderButton(1, this, QStringLiteral("ordem_nome")), 0);
 
     finish();
 }

@@ -61,7 +61,8 @@ CategForm::CategForm()
     // "Paga" only heads its column.
     auto *paga = new QPushButton(QStringLiteral("Paga"), this);
     paga->setObjectName(QStringLiteral("ordem_paga"));
-    addOrderButton(paga, 60);
+    paga->setFocusPolicy(Qt::NoFocus);
+    addOrderButton(paga, 0);
 
     finish();
 }

@@ -115,7 +115,7 @@ ColectForm::ColectForm()
     l->setKeyColumns({QStringLiteral("associ"), QStringLiteral("codigo")});
     addOrderButton(l->makeOrderButton(0, this, QStringLiteral("ordem_associ")), 60);
     addOrderButton(l->makeOrderButton(1, this, QStringLiteral("ordem_codigo")), 60);
-    addOrderButton(l->makeOrderButton(2, this, QStringLiteral("ordem_nome")), 330);
+    addOrderButton(l->makeOrderButton(2, this, QStringLiteral("ordem_nome")), 0);
     connect(l, &QueryList::focusLeft, this, [this] { vem_visualizacao = true; });
 
     finish();

@@ -95,6 +95,7 @@ CusProForm::CusProForm()
     C_TITULO->setFocusPolicy(Qt::NoFocus);
     C_LIST = new QueryList(panel);
     C_LIST->setObjectName(QStringLiteral("C_LIST"));
+    keepColumnWidths(C_LIST);
     C_LIST->setSource(db().sql(), QStringLiteral("SELECT codigo, descricao FROM ") + db().ref(QStringLiteral("bal_tes"))
                                       + QStringLiteral(" WHERE _deleted = 0 AND codigo > 99 AND tipo = ?"),
                       {QStringLiteral("C")});
@@ -135,7 +136,8 @@ CusProForm::CusProForm()
     for (const char *h : {"Mov", "Tipo"}) {
         auto *b = new QPushButton(QString::fromLatin1(h), this);
         b->setObjectName(QStringLiteral("ordem_") + QString::fromLatin1(h).toLower());
-        addOrderButton(b, 50);
+        b->setFocusPolicy(Qt::NoFocus);
+        addOrderButton(b, QLatin1String(h) == QLatin1String("Mov") ? 50 : 0);
     }
 
     finish();
