@@ -89,11 +89,11 @@ LcsForm::LcsForm()
     member->addWidget(nome_local1, 1);
     grid->addLayout(member, 0, 1);
     grid->addWidget(label(QStringLiteral("Com Fotografia :")), 1, 0);
-    grid->addWidget(com_fotografia, 1, 1);
+    grid->addWidget(com_fotografia, 1, 1, Qt::AlignLeft);
     grid->addWidget(label(QStringLiteral("Com Data de Admissão :")), 2, 0);
-    grid->addWidget(com_data, 2, 1);
+    grid->addWidget(com_data, 2, 1, Qt::AlignLeft);
     grid->addWidget(label(QStringLiteral("Com moldura :")), 3, 0);
-    grid->addWidget(com_moldura, 3, 1);
+    grid->addWidget(com_moldura, 3, 1, Qt::AlignLeft);
     grid->setRowMinimumHeight(4, 150);   // room for the member list under the options
     grid->setRowStretch(4, 1);
     auto *buttons = new QHBoxLayout;
