@@ -8,6 +8,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShowEvent>
@@ -26,6 +30,27 @@ Form::~Form()
 {
     closing_ = true;
     disconnect(qApp, nullptr, this, nullptr);
+}
+
+void Form::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    QWidget *w = QApplication::focusWidget();
+    if (enter && w && isAncestorOf(w)) {
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
+            focusNextChild();
+            e->accept();
+            return;
+        }
+        auto *button = qobject_cast<QPushButton *>(w);
+        if (button && !button->autoDefault() && button->isEnabled()) {
+            button->click();
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::setCaption(const QString &caption)

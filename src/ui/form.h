@@ -151,6 +151,9 @@ protected:
     virtual void opened() {}
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Enter moves on from a field to the next control, and presses the button
+    // that has the focus, as the program's users have always worked.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     struct Hook {

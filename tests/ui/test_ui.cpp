@@ -183,6 +183,7 @@ class TestUi : public QObject {
 private slots:
     // ---- focus framework
     void tabRunsLeaveAndEnter();
+    void enterMovesOnAndPresses();
     void failingEntryShowsOneBoxAndMovesBack();
     void failureWithoutTargetKeepsUsersPlace();
     void twoFailingFieldsDoNotPingPong();
@@ -230,6 +231,22 @@ void TestUi::tabRunsLeaveAndEnter()
     QVERIFY(d.tab());
     QCOMPARE(f->leaveB, 1);
     QVERIFY(d.messages().isEmpty());
+}
+
+void TestUi::enterMovesOnAndPresses()
+{
+    FormDriver d(FormDriver::Folder::Empty);
+    auto *f = new CheckForm;
+    QVERIFY(d.open(f));
+    QVERIFY(d.type("a", "5"));
+    QVERIFY(d.key(Qt::Key_Return));          // Enter leaves a field like Tab
+    QCOMPARE(d.focused(), QStringLiteral("b"));
+    QCOMPARE(f->enterB, 1);
+    QVERIFY(d.key(Qt::Key_Enter));
+    QCOMPARE(d.focused(), QStringLiteral("c"));
+    QVERIFY(d.focus("guardar"));
+    QVERIFY(d.key(Qt::Key_Return));          // and presses the button that has the focus
+    QCOMPARE(f->saved, 1);
 }
 
 void TestUi::failingEntryShowsOneBoxAndMovesBack()
