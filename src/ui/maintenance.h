@@ -28,6 +28,14 @@
 //       // the virtual parts below
 //   };
 //
+// The member form follows the same cycle with its own settings: the empty key
+// looked up too (cycle().lookUpEmptyKey), its pickers enabled in both states
+// (addPicker(p, true)) and their buttons as detail controls (addDetail), the
+// checks of "Guardar" on its focus (onEnter(guardar(), ...) and saveChecks()
+// running checks(guardar())), every deletion ending in the key state
+// (cycle().refusalKeepsState = false), the dependants deleted by deleteRow()
+// and the photo row written by writeDetails().
+//
 // Every step that writes runs in one transaction. "Guardar" checks the key
 // again before it writes: another copy of the form may have saved the same new
 // key, or deleted the row being changed, in the meantime; both are refused with
@@ -202,8 +210,9 @@ protected:
     // Call inside a Transaction; false with *refusal set (to show once the
     // transaction is over) or, on a write fault, with *refusal empty.
     bool openRowForSave(QString *refusal);
-    // Writes the detail columns on the current row.
-    bool writeDetails();
+    // Writes the detail columns on the current row (and, in a form that keeps
+    // rows of another table with each save, those too: same transaction).
+    virtual bool writeDetails();
     // The table in key order at its first row; its key into the key fields (the empty key when none).
     void keyToFirstRow();
     // Back to the key state: key fields and second page enabled, "Guardar" and

@@ -20,6 +20,9 @@ class SetupTest : public QObject {
 private slots:
     void initTestCase();
 
+    // the cycle with the member form's settings
+    void cycle_memberSettings();
+
     // associ
     void associ_lookUp();
     void associ_entryCheck();
