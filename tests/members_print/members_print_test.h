@@ -32,6 +32,7 @@ private slots:
     void nlf_lists_data();
     void nlf_nobody();
     void nlf_activatedAgain();
+    void nlf_realPreview();
     // con_nome
     void nome_finds();
     void nome_finds_data();

@@ -6,7 +6,10 @@
 #include "ui/form.h"
 #include "ui/mainwindow.h"
 
+#include "reports/preview.h"
+
 #include <QApplication>
+#include <QTimer>
 #include <QSqlQuery>
 
 #include <QMdiSubWindow>
@@ -136,6 +139,33 @@ void MembersPrintTest::nlf_activatedAgain()
     QCOMPARE(d.focused(), QString("xnlf"));
     QCOMPARE(QApplication::focusWidget()->window(), d.mainWindow());
     QVERIFY(nlf->isAncestorOf(QApplication::focusWidget()));
+}
+
+// With the real preview: the form carries on when the user closes it, and is activated again.
+void MembersPrintTest::nlf_realPreview()
+{
+    FormDriver d;
+    fixture(d);
+    zrm::reports::PreviewService real;
+    ServiceScope scope(&real);
+    QVERIFY(d.open("con_nlf"));
+    QVERIFY(d.replace("xnlf", "500"));
+    bool seen = false;
+    QTimer::singleShot(300, [&] {
+        if (auto *dlg = qobject_cast<zrm::reports::PreviewDialog *>(QApplication::activeModalWidget())) {
+            seen = dlg->pageCount() == 1;
+            const QString dir = qEnvironmentVariable("ZRM_SHOTS");
+            if (!dir.isEmpty())
+                dlg->grab().save(dir + "/preview_lcon_nlf.png");
+            dlg->close();
+        }
+    });
+    QVERIFY(d.click("confirmar"));
+    d.settle();
+    QCOMPARE(d.messages(), QStringList());
+    QVERIFY(seen);
+    QCOMPARE(d.value("xnlf").toLongLong(), 0);
+    QCOMPARE(d.focused(), QString("xnlf"));
 }
 
 void MembersPrintTest::nome_finds_data()
