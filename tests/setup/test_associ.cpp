@@ -69,6 +69,9 @@ void SetupTest::associ_lookUp()
     QVERIFY(d.focus("novo"));
     QCOMPARE(d.text("estado"), QString());
     QCOMPARE(d.text("xnome"), QString("Porto"));
+    // Three digits cannot be typed.
+    QVERIFY(d.replace("xcodigo", "123"));
+    QCOMPARE(d.value("xcodigo").toLongLong(), 12);
     // "Novo": key 0, every field empty, estado blank.
     QVERIFY(d.click("novo"));
     QCOMPARE(d.focused(), QString("xcodigo"));

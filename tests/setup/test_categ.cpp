@@ -35,6 +35,8 @@ void SetupTest::categ_lookUp()
     fixture(d);
     QVERIFY(d.open("categ"));
     QVERIFY(sim(d));
+    QVERIFY(d.replace("xcodigo", "1234"));
+    QCOMPARE(d.value("xcodigo").toLongLong(), 123);
     QVERIFY(typeKey(d, 1));
     QCOMPARE(d.text("estado"), QString("Alteração"));
     QCOMPARE(d.text("xnome"), QString("Efectivo"));
