@@ -1,0 +1,592 @@
+#include "forms/ledger/money.h"
+
+#include "platform/catalog.h"
+#include "platform/db.h"
+#include "platform/keys.h"
+#include "platform/scratch.h"
+#include "platform/store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace zrm::ledger {
+
+namespace {
+
+const QString kDel = QStringLiteral("\"_deleted\" = 0");
+
+bool fail(QString *error, const QString &m)
+{
+    if (error)
+        *error = m;
+    return false;
+}
+
+QString iso(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+
+Decimal cents(const QVariant &v) { return Decimal::fromUnits(v.toLongLong(), 2); }
+
+QString trimmed(const QVariant &v)
+{
+    QString s = v.toString();
+    int n = int(s.size());
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+// The date test of one run of the merge: the period (both ends included) or,
+// for the treasury map's opening balance, "before the first day" (an empty
+// date counts as before it).
+struct DateTest {
+    QString lo, hi;
+    bool before = false;
+    QString sql(const QString &column) const
+    {
+        return before ? QStringLiteral("(\"%1\" < ? OR \"%1\" = '')").arg(column)
+                      : QStringLiteral("\"%1\" >= ? AND \"%1\" <= ?").arg(column);
+    }
+    QVariantList binds() const { return before ? QVariantList{lo} : QVariantList{lo, hi}; }
+};
+
+bool run(Db &db, QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
+{
+    q = QSqlQuery(db.sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return fail(error, q.lastError().text());
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return fail(error, q.lastError().text());
+    return true;
+}
+
+bool mergeWith(Db &db, const Selection &s, const DateTest &dt,
+               const std::function<void(const Movement &)> &take, QString *error)
+{
+    const Chart chart = Chart::read(db, error);
+    QHash<qint64, QString> names;
+    if (s.contas || s.quotas || s.fed)
+        names = memberNames(db);
+    QSqlQuery q(db.sql());
+
+    // General movements, in stored order.
+    if (s.geral) {
+        const QString sql = QStringLiteral("SELECT \"codigo\", \"tipo\", \"nome_cp\", \"quant\", \"preco_un\", \"total\", "
+                                           "\"data\" FROM %1 WHERE %2 AND %3 AND \"codigo\" >= ? AND \"codigo\" <= ? "
+                                           "ORDER BY rowid")
+                                .arg(db.ref(QStringLiteral("cp_geral")), kDel, dt.sql(QStringLiteral("data")));
+        if (!run(db, q, sql, dt.binds() + QVariantList{s.c1, s.c2}, error))
+            return false;
+        while (q.next()) {
+            Movement m;
+            m.source = Source::Geral;
+            m.codigo = q.value(0).toLongLong();
+            const Code *c = chart.find(m.codigo);
+            m.nome_cp = c ? c->designacao : QString();
+            m.tipo = c ? c->tipo : QString();
+            m.quant = cents(q.value(3));
+            m.preco_un = cents(q.value(4));
+            m.total = cents(q.value(5));
+            m.data = q.value(6).toString();
+            m.desc_cp = trimmed(q.value(2));
+            take(m);
+        }
+    }
+
+    // Member-account movements, paid or not, in the order of tag cp_socio.
+    if (s.contas) {
+        const QString sql = QStringLiteral("SELECT \"socio\", \"codigo\", \"tipo\", \"nome_cp\", \"quant\", \"preco_un\", "
+                                           "\"total\", \"data\", \"anilha1\", \"anilha2\" FROM %1 WHERE %2 AND %3 "
+                                           "AND \"codigo\" >= ? AND \"codigo\" <= ? "
+                                           "ORDER BY \"socio\", \"data\", \"doc\", rowid")
+                                .arg(db.ref(QStringLiteral("cp_socio")), kDel, dt.sql(QStringLiteral("data")));
+        if (!run(db, q, sql, dt.binds() + QVariantList{s.c1, s.c2}, error))
+            return false;
+        while (q.next()) {
+            Movement m;
+            m.source = Source::Socio;
+            m.codigo = q.value(1).toLongLong();
+            m.tipo = trimmed(q.value(2));
+            m.nome_cp = trimmed(q.value(3));
+            m.quant = cents(q.value(4));
+            m.preco_un = cents(q.value(5));
+            m.total = cents(q.value(6));
+            m.data = q.value(7).toString();
+            m.desc_cp = memberLabel(q.value(0).toLongLong(), names);
+            m.anilha1 = q.value(8).toString();
+            m.anilha2 = q.value(9).toString();
+            take(m);
+        }
+    }
+
+    // A due counts at its payment date, once paid; `data_pag` '' is unpaid.
+    auto dues = [&](const QString &table, const QString &order, bool monthly) -> bool {
+        const QString sql = QStringLiteral("SELECT \"socio\", \"ano\", %1, \"valor\", \"data_pag\" FROM %2 "
+                                           "WHERE %3 AND \"data_pag\" <> '' AND %4 ORDER BY %5, rowid")
+                                .arg(monthly ? QStringLiteral("\"mes\"") : QStringLiteral("0"), db.ref(table), kDel,
+                                     dt.sql(QStringLiteral("data_pag")), order);
+        if (!run(db, q, sql, dt.binds(), error))
+            return false;
+        while (q.next()) {
+            const qint64 ano = q.value(1).toLongLong();
+            const Decimal v = cents(q.value(3));
+            Movement m;
+            m.quant = Decimal(1, 2);
+            m.data = q.value(4).toString();
+            m.desc_cp = memberLabel(q.value(0).toLongLong(), names);
+            m.tipo = QStringLiteral("P");
+            m.preco_un = v;
+            m.total = v;
+            const QString year = keys::str(ano, 4);
+            if (monthly) {
+                m.source = Source::Quota;
+                m.codigo = 121;
+                m.nome_cp = QStringLiteral("Quota de ") + keys::str(q.value(2).toLongLong(), 2) + QLatin1Char('/') + year;
+                take(m);
+                continue;
+            }
+            const bool fed = table == QLatin1String("quotasf");
+            m.source = fed ? Source::FedIncome : Source::SegIncome;
+            m.codigo = fed ? 141 : 143;
+            m.nome_cp = fed ? QStringLiteral("Quota Fed. de ") + year : QStringLiteral("Seguro Desp. ") + year;
+            take(m);
+            m.source = fed ? Source::FedCost : Source::SegCost;
+            m.codigo = fed ? 142 : 144;
+            m.nome_cp = fed ? QStringLiteral("Quota Fed. de ") + year : QStringLiteral("Seguro Desp. de ") + year;
+            m.tipo = QStringLiteral("C");
+            m.preco_un = -v;
+            m.total = -v;
+            take(m);
+        }
+        return true;
+    };
+    if (s.quotas && s.c1 <= 121 && 121 <= s.c2
+        && !dues(QStringLiteral("quotas"), QStringLiteral("\"socio\", \"ano\", \"mes\""), true))
+        return false;
+    if (s.fed) {
+        if (!dues(QStringLiteral("quotasf"), QStringLiteral("\"ano\", \"socio\""), false))
+            return false;
+        if (!dues(QStringLiteral("quotass"), QStringLiteral("\"ano\", \"socio\""), false))
+            return false;
+    }
+    return true;
+}
+
+// Opens the scratch table on the connection before a transaction (ATTACH is
+// refused inside one).
+bool useBklcp(Db &db, QString *error)
+{
+    if (!db.use(QStringLiteral("bklcp")))
+        return fail(error, db.lastError().isEmpty() ? QStringLiteral("Falta a tabela bklcp.") : db.lastError());
+    return true;
+}
+
+} // namespace
+
+// ---- Chart ----
+
+Chart Chart::read(Db &db, QString *error)
+{
+    Chart c;
+    QSqlQuery q(db.sql());
+    const QString sql = QStringLiteral("SELECT \"codigo\", \"designacao\", \"tipo\", \"mov\", \"modelo22\", \"num_bal\" "
+                                       "FROM %1 WHERE %2 ORDER BY rowid")
+                            .arg(db.ref(QStringLiteral("cus_pro")), kDel);
+    if (!run(db, q, sql, {}, error))
+        return c;
+    while (q.next()) {
+        Code k;
+        k.codigo = q.value(0).toLongLong();
+        if (c.codes_.contains(k.codigo))
+            continue;   // the first row of a code is the one a seek finds
+        k.designacao = trimmed(q.value(1));
+        k.tipo = trimmed(q.value(2));
+        k.mov = trimmed(q.value(3));
+        k.modelo22 = trimmed(q.value(4));
+        k.num_bal = q.value(5).toLongLong();
+        c.codes_.insert(k.codigo, k);
+    }
+    return c;
+}
+
+const Code *Chart::find(qint64 codigo) const
+{
+    auto it = codes_.constFind(codigo);
+    return it == codes_.constEnd() ? nullptr : &it.value();
+}
+
+qint64 Chart::lowest() const { return codes_.isEmpty() ? 0 : codes_.firstKey(); }
+qint64 Chart::highest() const { return codes_.isEmpty() ? 0 : codes_.lastKey(); }
+
+QString Chart::designacao(qint64 codigo) const
+{
+    const Code *c = find(codigo);
+    return c ? c->designacao : QString();
+}
+
+// ---- refresh ----
+
+bool recalcula_totais(Db &db, const QString &table, QString *error)
+{
+    if (table != QLatin1String("cp_geral") && table != QLatin1String("cp_socio"))
+        return fail(error, QStringLiteral("recalcula_totais: %1").arg(table));
+    const QString t = db.ref(table), cp = db.ref(QStringLiteral("cus_pro"));
+    // The type of the code (its first row not deleted), blank when it is gone;
+    // quant and preco_un are counts of cents: the product is in 1/10000, rounded
+    // half away from zero to cents (integer division truncates toward zero).
+    const QString tipo = QStringLiteral("COALESCE((SELECT c.\"tipo\" FROM %1 c WHERE c.\"_deleted\" = 0 AND "
+                                        "c.\"codigo\" = %2.\"codigo\" ORDER BY c.rowid LIMIT 1), ' ')")
+                             .arg(cp, t);
+    const QString prod = QStringLiteral("((\"quant\" * \"preco_un\" + CASE WHEN \"quant\" * \"preco_un\" < 0 THEN -50 "
+                                        "ELSE 50 END) / 100)");
+    const QString sql = QStringLiteral("UPDATE %1 SET \"tipo\" = %2, \"total\" = CASE WHEN %2 = 'C' THEN -%3 ELSE %3 END "
+                                       "WHERE \"_deleted\" = 0")
+                            .arg(t, tipo, prod);
+    bool ok = false;
+    QSqlQuery q = db.exec(sql, {}, &ok);
+    q.finish();
+    return ok || fail(error, db.lastError());
+}
+
+// ---- members ----
+
+QHash<qint64, QString> memberNames(Db &db)
+{
+    QHash<qint64, QString> names;
+    QSqlQuery q(db.sql());
+    const QString sql = QStringLiteral("SELECT \"numero\", \"nome\" FROM %1 WHERE %2 ORDER BY rowid DESC")
+                            .arg(db.ref(QStringLiteral("tconcorr")), kDel);
+    if (!run(db, q, sql, {}, nullptr))
+        return names;
+    while (q.next())
+        names.insert(q.value(0).toLongLong(), trimmed(q.value(1)));   // the first row of a number wins
+    return names;
+}
+
+QString memberLabel(qint64 socio, const QHash<qint64, QString> &names)
+{
+    return keys::str(socio, 5) + QStringLiteral(" - ") + names.value(socio);
+}
+
+// ---- merge ----
+
+bool merge(Db &db, const Selection &s, const std::function<void(const Movement &)> &take, QString *error)
+{
+    DateTest dt{iso(s.d1), iso(s.d2), false};
+    return mergeWith(db, s, dt, take, error);
+}
+
+Line listingLine(const Movement &m)
+{
+    Line l;
+    l.codigo = m.codigo;
+    l.nome_cp = m.nome_cp;
+    l.tipo = m.tipo;
+    l.quant = m.quant;
+    l.preco_un = m.preco_un;
+    l.total = m.total;
+    l.data = m.data;
+    l.desc_cp = m.desc_cp;
+    l.anilha1 = m.anilha1;
+    l.anilha2 = m.anilha2;
+    return l;
+}
+
+// ---- totals by code ----
+
+Line &CodeTotals::row(qint64 codigo, const QString &nome, const QString &tipo, const QString &mov)
+{
+    auto it = rows_.find(codigo);
+    if (it != rows_.end())
+        return it.value();
+    Line l;
+    l.codigo = codigo;
+    l.nome_cp = nome;
+    l.tipo = tipo;
+    l.mov = mov;
+    const Code *c = chart_.find(codigo);
+    l.modelo22 = c ? c->modelo22 : QString();
+    return rows_.insert(codigo, l).value();
+}
+
+void CodeTotals::add(const Movement &m)
+{
+    const QString S = QStringLiteral("S");
+    switch (m.source) {
+    case Source::Geral: {
+        const Code *c = chart_.find(m.codigo);
+        Line &r = c ? row(m.codigo, c->designacao, c->tipo, c->mov) : row(m.codigo, {}, {}, {});
+        if (r.tipo == QLatin1String("C"))
+            r.quant += -m.total;
+        else
+            r.preco_un += m.total;
+        break;
+    }
+    case Source::Socio:
+        row(m.codigo, m.nome_cp, m.tipo, S).preco_un += m.total;
+        break;
+    case Source::Quota:
+        row(121, names_.quotas, QStringLiteral("P"), S).preco_un += m.total;
+        break;
+    case Source::FedIncome:
+        row(141, names_.fed, QStringLiteral("P"), S).preco_un += m.total;
+        break;
+    case Source::FedCost:
+        row(142, names_.fed, QStringLiteral("C"), S).quant += -m.total;
+        break;
+    case Source::SegIncome:
+        row(143, names_.seg, QStringLiteral("P"), S).preco_un += m.total;
+        break;
+    case Source::SegCost:
+        row(144, names_.seg, QStringLiteral("C"), S).quant += -m.total;
+        break;
+    }
+}
+
+void boxTotals(QList<Line> &rows)
+{
+    // The order of tag bklcpm: the box padded to ten, then the code.
+    std::stable_sort(rows.begin(), rows.end(), [](const Line &a, const Line &b) {
+        const QString ka = keys::pad(a.modelo22, 10), kb = keys::pad(b.modelo22, 10);
+        if (ka != kb)
+            return ka < kb;
+        return keys::str(a.codigo, 3) < keys::str(b.codigo, 3);
+    });
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        Decimal sum(0, 2);
+        const QString box = keys::pad(rows[i].modelo22, 10);
+        while (j < rows.size() && keys::pad(rows[j].modelo22, 10) == box) {
+            sum += rows[j].preco_un - rows[j].quant;
+            ++j;
+        }
+        for (qsizetype k = i; k < j; ++k)
+            rows[k].totmod = sum.abs();
+        i = j;
+    }
+}
+
+// ---- bklcp ----
+
+bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
+{
+    QString err;
+    if (!scratch::limpa_bk(db, QStringLiteral("bklcp"), &err))
+        return fail(error, err);
+    const catalog::TableDef *def = catalog::find(QStringLiteral("bklcp"));
+    auto col = [def](const char *n) { return *def->column(QString::fromLatin1(n)); };
+    const catalog::Column cNome = col("nome_cp"), cTipo = col("tipo"), cMov = col("mov"), cDesc = col("desc_cp"),
+                          cA1 = col("anilha1"), cA2 = col("anilha2"), cM22 = col("modelo22");
+    QSqlQuery q(db.sql());
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (\"codigo\", \"nome_cp\", \"tipo\", \"mov\", \"quant\", \"preco_un\", "
+                                  "\"total\", \"data\", \"desc_cp\", \"anilha1\", \"anilha2\", \"modelo22\", \"totmod\") "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(db.ref(QStringLiteral("bklcp")))))
+        return fail(error, q.lastError().text());
+    auto text = [](const catalog::Column &c, const QString &v) { return keys::pad(v, c.width); };
+    for (const Line &l : rows) {
+        q.addBindValue(l.codigo);
+        q.addBindValue(text(cNome, l.nome_cp));
+        q.addBindValue(text(cTipo, l.tipo));
+        q.addBindValue(text(cMov, l.mov));
+        q.addBindValue(l.quant.rescaled(2).units());
+        q.addBindValue(l.preco_un.rescaled(2).units());
+        q.addBindValue(l.total.rescaled(2).units());
+        q.addBindValue(l.data);
+        q.addBindValue(text(cDesc, l.desc_cp));
+        q.addBindValue(text(cA1, l.anilha1));
+        q.addBindValue(text(cA2, l.anilha2));
+        q.addBindValue(text(cM22, l.modelo22));
+        q.addBindValue(l.totmod.rescaled(2).units());
+        if (!q.exec())
+            return fail(error, q.lastError().text());
+    }
+    return true;
+}
+
+namespace {
+
+// recalcula_totais, the rows and their writing, in one transaction.
+bool fill(Db &db, QString *error, const std::function<bool(QList<Line> &)> &build)
+{
+    if (!useBklcp(db, error))
+        return false;
+    Transaction tx(db);
+    if (!tx.ok())
+        return fail(error, db.lastError());
+    if (!recalcula_totais(db, QStringLiteral("cp_geral"), error))
+        return false;
+    QList<Line> rows;
+    if (!build(rows) || !writeBklcp(db, rows, error))
+        return false;
+    return tx.commit() || fail(error, db.lastError());
+}
+
+} // namespace
+
+bool fillListing(Db &db, const Selection &s, QString *error)
+{
+    return fill(db, error, [&](QList<Line> &rows) {
+        return merge(db, s, [&](const Movement &m) { rows << listingLine(m); }, error);
+    });
+}
+
+bool fillTotals(Db &db, const Selection &s, QString *error)
+{
+    return fill(db, error, [&](QList<Line> &rows) {
+        const Chart chart = Chart::read(db, error);
+        CodeTotals totals(chart);
+        if (!merge(db, s, [&](const Movement &m) { totals.add(m); }, error))
+            return false;
+        rows = totals.rows();
+        for (Line &l : rows)
+            l.modelo22.clear();   // this listing writes no box
+        return true;
+    });
+}
+
+bool fillModelo22(Db &db, const Selection &s, QString *error)
+{
+    return fill(db, error, [&](QList<Line> &rows) {
+        const Chart chart = Chart::read(db, error);
+        CodeTotals totals(chart);
+        Selection m = s;
+        m.fed = false;   // the map never reads the federation dues nor the insurance
+        if (!merge(db, m, [&](const Movement &mv) { totals.add(mv); }, error))
+            return false;
+        rows = totals.rows();
+        boxTotals(rows);
+        return true;
+    });
+}
+
+// ---- treasury map ----
+
+namespace {
+
+void post(QMap<qint64, TreasuryLine> &lines, qint64 line, const Decimal &cost, const Decimal &income)
+{
+    auto it = lines.find(line);
+    if (it == lines.end())
+        return;
+    TreasuryLine &l = it.value();
+    if (cost > Decimal())
+        l.valorc += cost;
+    if (income > Decimal())
+        l.valorp += income;
+    l.saldo = l.valorp - l.valorc;
+}
+
+} // namespace
+
+bool fillTreasury(Db &db, const QDate &d1, const QDate &d2, bool opening, Treasury *out, QString *error)
+{
+    Treasury t;
+    if (!useBklcp(db, error))
+        return false;
+    Transaction tx(db);
+    if (!tx.ok())
+        return fail(error, db.lastError());
+    if (!recalcula_totais(db, QStringLiteral("cp_geral"), error))
+        return false;
+    const Chart chart = Chart::read(db, error);
+    Selection s;
+    s.c1 = chart.lowest();
+    s.c2 = chart.highest();
+    s.contas = true;
+    s.quotas = true;
+
+    // Opening balance: everything before the first day, on codes that have a
+    // line; federation dues and insurance enter as income and cost alike, so
+    // they are left out.
+    if (opening) {
+        CodeTotals before(chart, DuesNames::treasury());
+        s.fed = false;
+        DateTest dt{iso(d1), QString(), true};
+        auto hasLine = [&](qint64 codigo) {
+            const Code *c = chart.find(codigo);
+            return c && c->num_bal > 0;
+        };
+        if (!mergeWith(db, s, dt, [&](const Movement &m) { if (hasLine(m.codigo)) before.add(m); }, error))
+            return false;
+        for (const Line &l : before.rows())
+            t.saldoInicial += l.preco_un - l.quant;
+    }
+
+    // The period, every source (the older map: without federation dues and insurance).
+    CodeTotals period(chart, DuesNames::treasury());
+    s.fed = opening;
+    s.d1 = d1;
+    s.d2 = d2;
+    if (!merge(db, s, [&](const Movement &m) { period.add(m); }, error))
+        return false;
+    t.rows = period.rows();
+
+    // The lines: cleared, then each code's money on its line, the parent and the
+    // parent's parent.
+    {
+        QSqlQuery q(db.sql());
+        const QString sql = QStringLiteral("SELECT \"codigo\", \"grupo\" FROM %1 WHERE %2 ORDER BY rowid")
+                                .arg(db.ref(QStringLiteral("bal_tes")), kDel);
+        if (!run(db, q, sql, {}, error))
+            return false;
+        while (q.next()) {
+            TreasuryLine l;
+            l.codigo = q.value(0).toLongLong();
+            l.grupo = q.value(1).toLongLong();
+            if (!t.lines.contains(l.codigo))
+                t.lines.insert(l.codigo, l);
+        }
+    }
+    for (const Line &r : std::as_const(t.rows)) {
+        const Code *c = chart.find(r.codigo);
+        if (!c || !t.lines.contains(c->num_bal))
+            continue;
+        qint64 line = c->num_bal;
+        for (int level = 0; level < 3 && line > 0 && t.lines.contains(line); ++level) {
+            post(t.lines, line, r.quant, r.preco_un);
+            line = t.lines.value(line).grupo;
+        }
+    }
+    const Decimal v6 = t.lines.contains(6) ? t.lines.value(6).saldo.abs() : Decimal(0, 2);
+    const Decimal v7 = t.lines.contains(7) ? t.lines.value(7).saldo.abs() : Decimal(0, 2);
+    t.saldoFinal = t.saldoInicial + v6 - v7;
+
+    // Stored: every line's run values (all rows of a line number alike), and the per-code rows.
+    {
+        QSqlQuery u(db.sql());
+        if (!u.prepare(QStringLiteral("UPDATE %1 SET \"valorc\" = ?, \"valorp\" = ?, \"saldo\" = ? WHERE \"codigo\" = ? "
+                                      "AND \"_deleted\" = 0")
+                           .arg(db.ref(QStringLiteral("bal_tes")))))
+            return fail(error, u.lastError().text());
+        for (const TreasuryLine &l : std::as_const(t.lines)) {
+            u.addBindValue(l.valorc.rescaled(2).units());
+            u.addBindValue(l.valorp.rescaled(2).units());
+            u.addBindValue(l.saldo.rescaled(2).units());
+            u.addBindValue(l.codigo);
+            if (!u.exec())
+                return fail(error, u.lastError().text());
+        }
+    }
+    QList<Line> rows = t.rows;
+    for (Line &l : rows)
+        l.modelo22.clear();
+    if (!writeBklcp(db, rows, error))
+        return false;
+    if (!tx.commit())
+        return fail(error, db.lastError());
+    if (out)
+        *out = t;
+    return true;
+}
+
+QString dmy(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("  /  /    ");
+}
+
+} // namespace zrm::ledger
