@@ -1,0 +1,118 @@
+#include "forms/accounts/account_common.h"
+
+#include "platform/db.h"
+#include "platform/keys.h"
+#include "platform/table.h"
+#include "ui/fields.h"
+#include "ui/form.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zrm::accounts {
+
+bool recalcula_totais(Db &db, const QString &table, QString *error)
+{
+    Table t(db, table);
+    Table codes(db, QStringLiteral("cus_pro"), QStringLiteral("cus_pro"));
+    if (!t.isOpen() || !codes.isOpen()) {
+        if (error)
+            *error = t.isOpen() ? codes.lastError() : t.lastError();
+        return false;
+    }
+    Transaction tx(db);
+    for (t.first(); !t.eof(); t.next()) {
+        const QString tipo = codes.seek(keys::str(t.num(QStringLiteral("codigo")), 3))
+                                 ? codes.str(QStringLiteral("tipo")) : QString();
+        const Decimal total = movementTotal(t.dec(QStringLiteral("quant")), t.dec(QStringLiteral("preco_un")), tipo);
+        if (!t.replace({{QStringLiteral("tipo"), tipo}, {QStringLiteral("total"), QVariant::fromValue(total)}})) {
+            if (error)
+                *error = t.lastError();
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        if (error)
+            *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+QString moneySql(const QString &c, const QString &alias)
+{
+    return QStringLiteral("(CASE WHEN \"%1\" < 0 THEN '-' ELSE '' END || (abs(\"%1\") / 100) || '.' || "
+                          "substr('00' || (abs(\"%1\") % 100), -2)) AS \"%2\"")
+        .arg(c, alias);
+}
+
+QString dateSql(const QString &c, const QString &alias)
+{
+    return QStringLiteral("(CASE WHEN \"%1\" = '' THEN '' ELSE substr(\"%1\", 9, 2) || '/' || substr(\"%1\", 6, 2) "
+                          "|| '/' || substr(\"%1\", 1, 4) END) AS \"%2\"")
+        .arg(c, alias);
+}
+
+Decimal movementTotal(const Decimal &quant, const Decimal &preco_un, const QString &tipo)
+{
+    const Decimal t = Decimal::mul(quant, preco_un, 2);
+    return tipo.trimmed() == QLatin1String("C") ? -t : t;
+}
+
+Picker *memberPicker(Form *form, Db &db, NumberEdit *xsocio, QWidget *nomesocio)
+{
+    Picker::Spec s;
+    s.name = QStringLiteral("vis_socio");
+    s.title = QStringLiteral("Visualização de Sócio");
+    s.titleName = QStringLiteral("SOCIO_TITULO");
+    s.listName = QStringLiteral("SOCIO_LIST");
+    s.panelName = QStringLiteral("SOCIO_PANEL");
+    s.select = QStringLiteral("SELECT \"numero\", \"nome\" FROM %1 WHERE \"_deleted\" = 0").arg(db.ref(QStringLiteral("tconcorr")));
+    s.columns = {{QStringLiteral("numero"), QStringLiteral("Cód."), 60, QStringLiteral("\"numero\""), Qt::AlignRight | Qt::AlignVCenter},
+                 {QStringLiteral("nome"), QStringLiteral("Nome"), 0, QStringLiteral("\"nome\", \"numero\"")}};
+    s.orders = {{QStringLiteral("SOCIO_CODIGO"), QStringLiteral("Cód."), QStringLiteral("\"numero\"")},
+                {QStringLiteral("SOCIO_NOME"), QStringLiteral("Nome"), QStringLiteral("\"nome\", \"numero\"")}};
+    s.fills = {{QStringLiteral("numero"), xsocio}, {QStringLiteral("nome"), nomesocio}};
+    s.focusTarget = xsocio;
+    s.emptyMessage = QStringLiteral("Tem de preencher a Tabela de Sócios.");
+    return new Picker(form, s, db.sql());
+}
+
+QString memberName(Db &db, qint64 numero, bool *found)
+{
+    Table t(db, QStringLiteral("tconcorr"), QStringLiteral("tconcorr"));
+    const bool ok = numero > 0 && t.isOpen() && t.seek(keys::str(numero, 5));
+    if (found)
+        *found = ok;
+    return ok ? t.text(QStringLiteral("nome")) : QString();
+}
+
+QLineEdit *readOnlyText(const QString &name, int chars, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setFixedWidth(QFontMetrics(e->font()).horizontalAdvance(QLatin1Char('M')) * qMin(chars, 24) + 12);
+    return e;
+}
+
+QLabel *label(const QString &text, QWidget *parent, int x, int y, int w)
+{
+    auto *l = new QLabel(text, parent);
+    l->move(x, y + 3);
+    if (w > 0)
+        l->setFixedWidth(w);
+    return l;
+}
+
+AmountEdit *amountField(const QString &name, QWidget *parent)
+{
+    auto *a = new AmountEdit(QStringLiteral("99999.99"), QStringLiteral("999999.99"), parent);
+    a->setObjectName(name);
+    a->setFormat(QStringLiteral("K"));
+    return a;
+}
+
+} // namespace zrm::accounts
