@@ -44,7 +44,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     int failed = 0;
-    {
+    // The scripts have no window: the run under Xvfb (for the focus) skips them.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
         ScriptsTest t;
         failed += run(t, args);
     }

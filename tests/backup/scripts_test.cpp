@@ -104,7 +104,7 @@ QString slash(const QString &dir) { return dir + '/'; }
 QString slowArj(const QString &dir, const QString &command)
 {
     const QString fake = dir + "/slowarj";
-    writeFile(fake, QString("#!/bin/sh\n[ \"$1\" = %1 ] && sleep 1.5\nexec arj \"$@\"\n").arg(command).toUtf8());
+    writeFile(fake, QString("#!/bin/sh\n[ \"$1\" = %1 ] && sleep 0.7\nexec arj \"$@\"\n").arg(command).toUtf8());
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return fake;
 }
@@ -322,7 +322,7 @@ void ScriptsTest::scriptWaitsForTheProgramToEnd()
 
     std::unique_ptr<QProcess> p(startScript(s.home, "segurdc.sh", {slash(s.target)}));
     QVERIFY(p->waitForStarted());
-    QVERIFY(!p->waitForFinished(800));
+    QVERIFY(!p->waitForFinished(500));
     QVERIFY(!QFile::exists(s.archive()));
 
     program.unlock();

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,11 +150,18 @@ void finish(Form *from, const QString &script, const QString &target)
         pause(5000);
         // Every form goes, and with it its connection: nothing of the program
         // holds the data folder when the script starts.
-        if (main)
+        QList<QPointer<QWidget>> windows;
+        if (main) {
+            for (QMdiSubWindow *s : main->mdi()->subWindowList())
+                windows << QPointer<QWidget>(s);
             main->closeAllForms();
-        else if (form)
+        } else if (form) {
+            windows << QPointer<QWidget>(form.data());
             form->closeForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // Gone now, not at the next turn of the event loop.
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
         QString error;
         if (!launcher::startDetached(script, {target}, &error)) {
             dialogs().info(error.isEmpty() ? QStringLiteral("Não foi possível executar %1.").arg(script) : error);
