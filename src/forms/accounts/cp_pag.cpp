@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,8 +73,9 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
     Grid1->addColumn({QStringLiteral("doc_pag"), QStringLiteral("Doc. Pag."), 80, {}, right});
     Grid1->addColumn({QStringLiteral("vdata_pag"), QStringLiteral("Data Pag."), 90, {}});
     Grid1->addColumn({QStringLiteral("vvalor"), QStringLiteral("Valor Pago"), 95, {}, right});
-    Grid1->setKeyColumns({QStringLiteral("rid")});
+    Grid1->setKeyColumns({QStringLiteral("rid"), QStringLiteral("data_pag"), QStringLiteral("doc_s")});
     Grid1->setFocusPolicy(Qt::ClickFocus);
+    xsocio->installEventFilter(this);
 
     const int y0 = 308;
     label(QStringLiteral("Movimento :"), this, 12, y0);
@@ -210,6 +212,25 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
 }
 
 CpPagForm::~CpPagForm() = default;
+
+bool CpPagForm::eventFilter(QObject *o, QEvent *e)
+{
+    // The member field is left with Tab or Enter even when no other field is
+    // enabled yet: the look-up runs and decides where the focus goes.
+    if (o == xsocio && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return
+            || k->key() == Qt::Key_Enter) {
+            if (!failurePending()) {
+                leaveMember();
+                if (xsocio->hasFocus() && xdoc_pag->isEnabled())
+                    focusNow(xdoc_pag);
+            }
+            return true;
+        }
+    }
+    return Form::eventFilter(o, e);
+}
 
 qint64 CpPagForm::docOwner(Db &db, qint64 doc)
 {
@@ -538,7 +559,7 @@ void CpPagForm::anularPag()
 void CpPagForm::comprovativo()
 {
     const int current = Grid1->currentRow();
-    const qint64 rid = Grid1->currentValue(QStringLiteral("rid")).toLongLong();
+    const QVariantList key = Grid1->currentKey();
     receipt::Request r;
     r.templateName = QStringLiteral("LREC");
     r.socio = xsocio->value();
@@ -561,7 +582,7 @@ void CpPagForm::comprovativo()
     if (!receipt::print(db(), r, &error))
         dialogs().info(error);
     loadGrid(false);
-    if (!Grid1->setCurrentKey({rid}))
+    if (key.isEmpty() || !Grid1->setCurrentKey(key))
         Grid1->setCurrentRow(current);
     linesShown();
 }

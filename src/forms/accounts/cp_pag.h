@@ -33,6 +33,7 @@ public:
 
 protected:
     void opened() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void noMember();

@@ -76,8 +76,9 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
     Grid1->addColumn({QStringLiteral("vquant"), QStringLiteral("Quant."), 80, {}, right});
     Grid1->addColumn({QStringLiteral("vpreco"), QStringLiteral("Preço Un."), 85, {}, right});
     Grid1->addColumn({QStringLiteral("vtotal"), QStringLiteral("Total"), 95, {}, right});
-    Grid1->setKeyColumns({QStringLiteral("rid")});
+    Grid1->setKeyColumns({QStringLiteral("rid"), QStringLiteral("doc")});
     Grid1->installEventFilter(this);
+    xsocio->installEventFilter(this);
 
     const int y0 = 300;
     label(QStringLiteral("Data :"), this, 12, y0);
@@ -174,6 +175,8 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
         QPushButton *byCode = codePicker->orderButtons().value(0);
         connect(byCode, &QPushButton::clicked, this, [this] { focusLater(xcodigo); });
         codePicker->onPick = [this](int) {
+            xnome_cp->setValue(xnome_cp->value());
+            xtipo->setText(xtipo->text().trimmed());
             codePicker->list()->setOrderBy(QStringLiteral("\"codigo\""));
             focusNow(xcodigo);
         };
@@ -234,6 +237,26 @@ void CpSocioForm::opened()
 
 bool CpSocioForm::eventFilter(QObject *o, QEvent *e)
 {
+    // The member field is left with Tab or Enter even when no other field is
+    // enabled yet (member step): the look-up runs and decides where to go.
+    if (o == xsocio && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool leaveKey = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return
+            || k->key() == Qt::Key_Enter;
+        if (leaveKey) {
+            if (!failurePending()) {
+                leaveMember();
+                if (xsocio->hasFocus() && xdata->isEnabled()) {
+                    {
+                        QuietFocus q(this);
+                        xdata->setFocus(Qt::TabFocusReason);
+                    }
+                    enterDate();
+                }
+            }
+            return true;
+        }
+    }
     // Enter on a cell of the list starts a new movement, as "Novo" does.
     if (o == Grid1 && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);

@@ -1,0 +1,3 @@
+#pragma once
+// lpag_sn — a twin of the federation-dues paid/unpaid list (forms/accounts/lpag_snf.h).
+#include "forms/accounts/lpag_snf.h"

@@ -1,0 +1,518 @@
+#include "forms/accounts/quotasf.h"
+
+#include "forms/accounts/dues_common.h"
+#include "forms/accounts/receipt.h"
+#include "platform/catalog.h"
+#include "platform/db.h"
+#include "platform/keys.h"
+#include "ui/dialogs.h"
+#include "ui/fields.h"
+#include "ui/grid.h"
+#include "ui/maintenance.h"
+#include "ui/registry.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace zrm {
+
+YearlyDuesForm::Spec YearlyDuesForm::federation()
+{
+    return {QStringLiteral("quotasf"), QStringLiteral("Gestão de Quotas de Federação"), QStringLiteral("quotaf"),
+            QStringLiteral("Lquotaf"), &receipt::federationText};
+}
+
+YearlyDuesForm::Spec YearlyDuesForm::insurance()
+{
+    return {QStringLiteral("quotass"), QStringLiteral("Gestão de Pagamento de Seguro"), QStringLiteral("seguro"),
+            QStringLiteral("Lquotas"), &receipt::insuranceText};
+}
+
+YearlyDuesForm::YearlyDuesForm(const Spec &spec)
+    : Form(spec.form),
+      spec_(spec),
+      tconcorr(db(), QStringLiteral("tconcorr"), QStringLiteral("tconcorr")),
+      dues(db(), spec.form, spec.form),
+      categ(db(), QStringLiteral("categ"), QStringLiteral("categ"))
+{
+    setCaption(spec.caption);
+    setIconPicture(QStringLiteral("situac.ico"));
+
+    xano = numberField(QStringLiteral("xano"), 4, this);
+    xano->installEventFilter(this);
+
+    Grid1 = new QueryGrid(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->addColumn({QStringLiteral("socio"), QStringLiteral("Socio"), 60, {}, Qt::AlignRight | Qt::AlignVCenter});
+    Grid1->addColumn({QStringLiteral("nome"), QStringLiteral("Nome"), 280, {}});
+    Grid1->addColumn({QStringLiteral("valor_t"), QStringLiteral("Valor"), 80, {}, Qt::AlignRight | Qt::AlignVCenter});
+    Grid1->addColumn({QStringLiteral("doc_pag"), QStringLiteral("Doc. Pag."), 80, {}, Qt::AlignRight | Qt::AlignVCenter});
+    Grid1->addColumn({QStringLiteral("data_t"), QStringLiteral("Data Pag."), 90, {}, Qt::AlignCenter});
+    Grid1->setKeyColumns({QStringLiteral("rid")});
+    Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid1->setMinimumSize(60 + 280 + 80 + 80 + 90 + Grid1->verticalScrollBar()->sizeHint().width() + 6, 300);
+
+    xdocpag = numberField(QStringLiteral("xdocpag"), 6, this);
+    xdatapag = new DateEdit(this);
+    xdatapag->setObjectName(QStringLiteral("xdatapag"));
+
+    pagar = dues::button(QStringLiteral("pagar"), QStringLiteral("Pagar"), {}, this);
+    ALTERAR = dues::button(QStringLiteral("ALTERAR"), QStringLiteral("Alterar Pag."), {}, this);
+    anular = dues::button(QStringLiteral("anular"), QStringLiteral("Anular Pag."), QStringLiteral("wzdelete.bmp"), this);
+    Comprovativo = dues::button(QStringLiteral("Comprovativo"), QStringLiteral("Comprovativo"),
+                                QStringLiteral("wzprint.bmp"), this);
+    guardar = dues::button(QStringLiteral("guardar"), QStringLiteral("Guardar"), QStringLiteral("wzsave.bmp"), this);
+    reverter = dues::button(QStringLiteral("reverter"), QStringLiteral("Desfazer"), QStringLiteral("wzundo.bmp"), this);
+    sair = dues::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this);
+    guardar->setFocusPolicy(Qt::StrongFocus);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Ano :"), this));
+    top->addWidget(xano);
+    top->addStretch(1);
+
+    auto *side = new QVBoxLayout;
+    for (QPushButton *b : {pagar, ALTERAR, anular, Comprovativo})
+        side->addWidget(b);
+    side->addSpacing(12);
+    auto *pay = new QGridLayout;
+    pay->addWidget(new QLabel(QStringLiteral("Pagamento :"), this), 0, 0);
+    pay->addWidget(xdocpag, 0, 1);
+    pay->addWidget(new QLabel(QStringLiteral("Data :"), this), 1, 0);
+    pay->addWidget(xdatapag, 1, 1);
+    side->addLayout(pay);
+    side->addStretch(1);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(Grid1, 1);
+    middle->addSpacing(10);
+    middle->addLayout(side);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(guardar);
+    bottom->addWidget(reverter);
+    bottom->addWidget(sair);
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 10, 12, 10);
+    v->addLayout(top);
+    v->addSpacing(6);
+    v->addLayout(middle, 1);
+    v->addSpacing(6);
+    v->addLayout(bottom);
+
+    setTabOrder(xano, Grid1);
+    setTabOrder(Grid1, xdocpag);
+    setTabOrder(xdocpag, xdatapag);
+    setTabOrder(xdatapag, guardar);
+
+    setExitControl(sair);
+    onEnter(xano, [this] { enterYear(); });
+    onLeave(xano, [this] { leaveYear(false); });
+    onEnter(Grid1, [this] { rowButtons(); });
+    connect(Grid1, &QueryList::currentRowChanged, this, [this] { rowButtons(); });
+    onEnter(guardar, [this] { entryComplete(); });
+
+    onClick(pagar, [this] { startPayment(); });
+    onClick(ALTERAR, [this] { startChange(); });
+    onClick(anular, [this] { cancelPayment(); });
+    onClick(Comprovativo, [this] { receipt(); });
+    onClick(guardar, [this] {
+        if (checks(guardar))
+            save();
+    });
+    onClick(reverter, [this] { undo(); });
+    onClick(sair, [this] { leave(); });
+
+    xdata = QDate::currentDate();
+    xano->setValue(QDate::currentDate().year());
+    lockAll();
+    xano->setFocus();
+}
+
+YearlyDuesForm::~YearlyDuesForm()
+{
+    delete Grid1;
+}
+
+bool YearlyDuesForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the year with the keyboard: in the year step nothing else takes
+    // the focus, so the keys that leave a field run the rebuild themselves.
+    if (watched == xano && event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (!failurePending())
+                leaveYear(true);
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void YearlyDuesForm::lockAll()
+{
+    Grid1->setEnabled(false);
+    xdocpag->setValue(0);
+    xdatapag->setValue(QDate());
+    xdocpag->setEnabled(false);
+    xdatapag->setEnabled(false);
+    for (QPushButton *b : {guardar, reverter, pagar, ALTERAR, anular, Comprovativo})
+        b->setEnabled(false);
+}
+
+void YearlyDuesForm::enterYear()
+{
+    saida = Step::Year;
+    lockAll();
+}
+
+void YearlyDuesForm::leaveYear(bool byKey)
+{
+    xdocpag->setValue(0);
+    xdatapag->setValue(QDate());
+    xdocpag->setEnabled(false);
+    xdatapag->setEnabled(false);
+    const qint64 y = xano->value();
+    if (y == 0)
+        return;
+    if (y < 2000 || y > 2030) {
+        fail(QStringLiteral("Introduza um ano correcto."), xano);
+        return;
+    }
+    QString error;
+    if (!rebuild(y, &error)) {
+        fail(QStringLiteral("Não foi possível preparar o ano: ") + error, xano);
+        return;
+    }
+    ano = y;
+    loadGrid();
+    Grid1->setCurrentRow(0);
+    toRows();
+    if (byKey) {
+        QuietFocus quiet(this);
+        focusNow(Grid1);
+    } else {
+        later([this] {
+            if (!isClosing() && saida == Step::Rows && Grid1->isEnabled())
+                focusNow(Grid1);
+        });
+    }
+    rowButtons();
+}
+
+bool YearlyDuesForm::rebuild(qint64 year, QString *error)
+{
+    Db &d = db();
+    const QString table = d.ref(spec_.form);
+    const QString members = d.ref(QStringLiteral("tconcorr"));
+    const QString cats = d.ref(QStringLiteral("categ"));
+
+    // The year's rows not removed, by member: the first one of each.
+    struct Existing {
+        qint64 rid;
+        bool paid;
+        QString nome;
+        qint64 valor;
+    };
+    QHash<qint64, Existing> rows;
+    QList<qint64> extra;   // a second unpaid row of one member and year
+    QSqlQuery q = d.exec(QStringLiteral("SELECT rowid, \"socio\", \"doc_pag\", \"nome\", \"valor\" FROM ") + table
+                             + QStringLiteral(" WHERE \"_deleted\" = 0 AND \"ano\" = ? ORDER BY rowid"),
+                         {year});
+    if (!q.isActive()) {
+        *error = d.lastError();
+        return false;
+    }
+    while (q.next()) {
+        const qint64 socio = q.value(1).toLongLong();
+        Existing e{q.value(0).toLongLong(), q.value(2).toLongLong() > 0, q.value(3).toString(), q.value(4).toLongLong()};
+        if (!rows.contains(socio))
+            rows.insert(socio, e);
+        else if (!e.paid)
+            extra << e.rid;
+    }
+    q.finish();
+
+    Transaction tx(d);
+    if (!tx.ok()) {
+        *error = d.lastError();
+        return false;
+    }
+    bool ok = true;
+    auto run = [&](const QString &sql, const QVariantList &binds) {
+        if (ok) {
+            d.exec(sql, binds, &ok);
+        }
+    };
+    const QString remove = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET \"_deleted\" = 1 WHERE rowid = ?");
+    for (qint64 rid : extra)
+        run(remove, {rid});
+
+    // A qualifying member: in the register, active, a paying category, a yearly amount.
+    QSqlQuery m = d.exec(QStringLiteral("SELECT t.\"numero\", t.\"nome\", t.\"") + spec_.amount
+                             + QStringLiteral("\", (t.\"activo\" = 'S' AND t.\"") + spec_.amount
+                             + QStringLiteral("\" > 0 AND EXISTS (SELECT 1 FROM ") + cats
+                             + QStringLiteral(" c WHERE c.\"_deleted\" = 0 AND c.\"codigo\" = t.\"categ\" AND "
+                                              "c.\"paga\" = 'S')) FROM ")
+                             + members + QStringLiteral(" t WHERE t.\"_deleted\" = 0 ORDER BY t.\"numero\""),
+                         {}, &ok);
+    struct Member {
+        qint64 numero;
+        QString nome;
+        qint64 amount;
+        bool qualifies;
+    };
+    QList<Member> list;
+    while (ok && m.next())
+        list << Member{m.value(0).toLongLong(), m.value(1).toString(), m.value(2).toLongLong(), m.value(3).toBool()};
+    m.finish();
+
+    QSet<qint64> seen;
+    for (const Member &mb : list) {
+        if (!ok)
+            break;
+        seen.insert(mb.numero);
+        auto it = rows.find(mb.numero);
+        if (it == rows.end()) {
+            if (mb.qualifies)
+                run(QStringLiteral("INSERT INTO ") + table
+                        + QStringLiteral(" (\"socio\", \"nome\", \"ano\", \"valor\", \"doc_pag\", \"data_pag\") "
+                                         "VALUES (?, ?, ?, ?, 0, '')"),
+                    {mb.numero, mb.nome, year, mb.amount});
+        } else if (it->paid) {
+            if (it->nome != mb.nome)
+                run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET \"nome\" = ? WHERE rowid = ?"),
+                    {mb.nome, it->rid});
+        } else if (!mb.qualifies) {
+            run(remove, {it->rid});
+        } else if (it->nome != mb.nome || it->valor != mb.amount) {
+            // An unpaid row stands for a fresh one: the member's current name and amount.
+            run(QStringLiteral("UPDATE ") + table
+                    + QStringLiteral(" SET \"nome\" = ?, \"valor\" = ?, \"doc_pag\" = 0, \"data_pag\" = '' WHERE rowid = ?"),
+                {mb.nome, mb.amount, it->rid});
+        }
+    }
+    // Unpaid rows of members no longer in the register.
+    for (auto it = rows.cbegin(); ok && it != rows.cend(); ++it)
+        if (!it->paid && !seen.contains(it.key()))
+            run(remove, {it->rid});
+    if (!ok || !tx.commit()) {
+        *error = d.lastError();
+        tx.rollback();
+        return false;
+    }
+    return true;
+}
+
+void YearlyDuesForm::loadGrid()
+{
+    const QString key = catalog::find(spec_.form)->tag(spec_.form)->key.sql;
+    const QString prefix = keys::str(ano, 4);
+    Grid1->setSource(db().sql(),
+                     QStringLiteral("SELECT rowid AS rid, \"socio\", \"nome\", ")
+                         + dues::sqlAmount(QStringLiteral("valor")) + QStringLiteral(" AS valor_t, \"doc_pag\", ")
+                         + dues::sqlDate(QStringLiteral("data_pag")) + QStringLiteral(" AS data_t, ") + key
+                         + QStringLiteral(" AS k FROM ") + db().ref(spec_.form)
+                         + QStringLiteral(" WHERE \"_deleted\" = 0 AND ") + key + QStringLiteral(" >= ? AND ") + key
+                         + QStringLiteral(" <= ?"),
+                     {prefix, prefix + QStringLiteral("~~~~~")});
+    Grid1->setOrderBy(QStringLiteral("k"));
+}
+
+void YearlyDuesForm::toRows()
+{
+    saida = Step::Rows;
+    Grid1->setEnabled(true);
+    xdocpag->setValue(0);
+    xdatapag->setValue(QDate());
+    xdocpag->setEnabled(false);
+    xdatapag->setEnabled(false);
+    guardar->setEnabled(false);
+    reverter->setEnabled(false);
+    rowButtons();
+}
+
+bool YearlyDuesForm::currentRow()
+{
+    const QVariant rid = Grid1->currentValue(QStringLiteral("rid"));
+    return rid.isValid() && dues.goTo(rid.toLongLong());
+}
+
+void YearlyDuesForm::rowButtons()
+{
+    if (saida != Step::Rows)
+        return;
+    bool free = false, paid = false;
+    if (currentRow() && dues.dec(QStringLiteral("valor")) > Decimal(0)) {
+        free = dues::unpaid(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag")));
+        paid = !free;
+    }
+    pagar->setEnabled(free);
+    Comprovativo->setEnabled(paid);
+    ALTERAR->setEnabled(paid);
+    anular->setEnabled(paid);
+}
+
+void YearlyDuesForm::backToGrid()
+{
+    if (isClosing())
+        return;
+    if (saida == Step::Rows && Grid1->isEnabled())
+        focusNow(Grid1);
+    rowButtons();
+}
+
+void YearlyDuesForm::startPayment()
+{
+    if (!dialogs().question(QStringLiteral("Deseja efectuar pagamento ?"), QStringLiteral("Pagamentos")) || !currentRow()) {
+        backToGrid();
+        return;
+    }
+    entryRow = dues.recno();
+    openEntry(dues::nextDoc(db(), spec_.form), xdata);
+}
+
+void YearlyDuesForm::startChange()
+{
+    if (!dialogs().question(QStringLiteral("Deseja alterar Pagamento ?"), QStringLiteral("Alteração de Pagamentos"))
+        || !currentRow()) {
+        backToGrid();
+        return;
+    }
+    entryRow = dues.recno();
+    openEntry(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag")));
+}
+
+void YearlyDuesForm::openEntry(qint64 doc, const QDate &date)
+{
+    saida = Step::Entry;
+    xdocpag->setEnabled(true);
+    xdatapag->setEnabled(true);
+    guardar->setEnabled(true);
+    reverter->setEnabled(true);
+    xdocpag->setValue(doc);
+    xdatapag->setValue(date);
+    focusNow(xdocpag);
+    xdocpag->selectAll();
+    Grid1->setEnabled(false);
+    for (QPushButton *b : {pagar, ALTERAR, anular, Comprovativo})
+        b->setEnabled(false);
+}
+
+void YearlyDuesForm::cancelPayment()
+{
+    if (!dialogs().question(QStringLiteral("Deseja anular Pagamento ?"), QStringLiteral("Anulação de pagamentos"))) {
+        backToGrid();
+        return;
+    }
+    if (currentRow()) {
+        Transaction tx(db());
+        if (!dues.replace({{QStringLiteral("doc_pag"), 0}, {QStringLiteral("data_pag"), QDate()}}) || !tx.commit()) {
+            const QString why = dues.lastError().isEmpty() ? db().lastError() : dues.lastError();
+            tx.rollback();
+            dialogs().info(QStringLiteral("Não foi possível anular o pagamento: ") + why);
+        }
+    }
+    Grid1->refresh();
+    backToGrid();
+}
+
+bool YearlyDuesForm::entryComplete()
+{
+    if (saida != Step::Entry)
+        return true;
+    if (xdocpag->value() == 0 || !xdatapag->value().isValid()) {
+        fail(QStringLiteral("Tem de preencher o numero de documento e data de pagamento."), xdocpag);
+        return false;
+    }
+    return true;
+}
+
+void YearlyDuesForm::save()
+{
+    if (saida != Step::Entry)
+        return;
+    const qint64 doc = xdocpag->value();
+    const QDate date = xdatapag->value();
+    {
+        Transaction tx(db());
+        const bool ok = tx.ok() && dues.goTo(entryRow)
+                        && dues.replace({{QStringLiteral("doc_pag"), doc}, {QStringLiteral("data_pag"), date}});
+        if (!ok || !tx.commit()) {
+            const QString why = dues.lastError().isEmpty() ? db().lastError() : dues.lastError();
+            tx.rollback();
+            fail(QStringLiteral("Não foi possível gravar o pagamento: ") + why, xdocpag);
+            return;
+        }
+    }
+    xdata = date;
+    Grid1->setEnabled(true);
+    Grid1->refresh();
+    saida = Step::Rows;
+    focusNow(Grid1);
+    toRows();
+}
+
+void YearlyDuesForm::undo()
+{
+    saida = Step::Rows;
+    Grid1->setEnabled(true);
+    focusNow(Grid1);
+    toRows();
+}
+
+void YearlyDuesForm::receipt()
+{
+    if (!currentRow())
+        return;
+    const QVariantList key = Grid1->currentKey();
+    receipt::Request r;
+    r.templateName = spec_.receiptTemplate;
+    r.socio = dues.num(QStringLiteral("socio"));
+    r.docPag = dues.num(QStringLiteral("doc_pag"));
+    r.dataPag = dues.date(QStringLiteral("data_pag"));
+    const QString prefix = keys::str(ano, 4);
+    for (dues.seekPrefix(prefix); !dues.eof() && dues.key().startsWith(prefix); dues.next())
+        if (dues.num(QStringLiteral("doc_pag")) == r.docPag)
+            r.rows << receipt::duesRow(dues, spec_.receiptText(ano));
+    QString error;
+    if (!receipt::print(db(), r, &error))
+        dialogs().info(error);
+    Grid1->setCurrentKey(key);
+    backToGrid();
+}
+
+void YearlyDuesForm::leave()
+{
+    if (saida == Step::Year) {
+        closeForm();
+        return;
+    }
+    xano->setValue(0);
+    focusNow(xano);
+    saida = Step::Year;
+    lockAll();
+}
+
+namespace {
+class QuotasfForm : public YearlyDuesForm {
+public:
+    QuotasfForm() : YearlyDuesForm(federation()) {}
+};
+} // namespace
+
+} // namespace zrm
+
+ZRM_REGISTER_FORM("quotasf", zrm::QuotasfForm)
