@@ -122,6 +122,16 @@ zrm_target_folder() {
     (cd -- "$t" && pwd -P) || zrm_fail "the folder $t cannot be read"
 }
 
+# A restore replaces the data folder and a backup copies it: an archive kept
+# inside it would be lost.
+zrm_outside_data() {
+    local data
+    data=$(cd -- "$ZRM_PROGRAM/data" 2>/dev/null && pwd -P) || return 0
+    case $1/ in
+        "$data"/*) zrm_fail "the folder $1 lies inside the data folder" ;;
+    esac
+}
+
 # The file named like $2 in folder $1 without regard to case (first match), or nothing.
 zrm_find_nocase() {
     find "$1" -mindepth 1 -maxdepth 1 -iname "$2" -print -quit 2>/dev/null
@@ -148,6 +158,7 @@ zrm_backup() {
     command -v "$ZRM_ARJ" >/dev/null || zrm_fail "arj is not installed"
     target=$(zrm_target_folder "$2") || exit 1
     [ -w "$target" ] || zrm_fail "the folder $target cannot be written"
+    zrm_outside_data "$target"
 
     zrm_wait_for_program
     cd -- "$ZRM_PROGRAM" || zrm_fail "the program folder cannot be read"
@@ -165,17 +176,17 @@ zrm_backup() {
             fi
             entries+=("$entry")
         done
-        # A target inside the program folder: leave its archives out.
-        case $target/ in
-            "$ZRM_PROGRAM"/*)
-                rel=${target#"$ZRM_PROGRAM"/}
-                [ -n "$rel" ] && exclude=("-x$rel/ZRMSEG.*" "-x$rel/zrmseg.*")
-                [ -z "$rel" ] && exclude=("-xZRMSEG.*" "-xzrmseg.*")
-                ;;
-        esac
     else
         entries=(data)
     fi
+    # A target inside the program folder: leave its archives out.
+    case $target/ in
+        "$ZRM_PROGRAM"/*)
+            rel=${target#"$ZRM_PROGRAM"/}
+            [ -n "$rel" ] && exclude=("-x$rel/ZRMSEG.*" "-x$rel/zrmseg.*")
+            [ -z "$rel" ] && exclude=("-xZRMSEG.*" "-xzrmseg.*")
+            ;;
+    esac
     exclude+=("-xdata/$ZRM_LOCK_NAME")
 
     tmp=$(mktemp -- "$target/ZRMSEG.XXXXXX") || zrm_fail "cannot write in $target"
@@ -226,6 +237,7 @@ zrm_restore() {
     local target archive stage name entry
     command -v "$ZRM_ARJ" >/dev/null || zrm_fail "arj is not installed"
     target=$(zrm_target_folder "$1") || exit 1
+    zrm_outside_data "$target"
     archive=$(zrm_find_nocase "$target" "$ZRM_ARCHIVE")
     [ -n "$archive" ] && [ -f "$archive" ] || zrm_fail "the file $target/$ZRM_ARCHIVE does not exist"
     zrm_arj t "$archive" || zrm_fail "the archive $archive is damaged; nothing was restored"

@@ -204,6 +204,33 @@ void BackupFormsTest::missingFolderChangesNothing()
     QVERIFY(h.d.form());
 }
 
+void BackupFormsTest::folderInsideTheDataFolder_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("total") << "segur" << "seguranca";
+    QTest::newRow("data") << "segurd" << "seguranca";
+    QTest::newRow("restore") << "repor" << "reposicao";
+}
+
+void BackupFormsTest::folderInsideTheDataFolder()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, button);
+    Harness h;
+    QVERIFY(writeFile(h.d.dataDir() + "/bk/ZRMSEG.ARJ", "arj"));
+    QVERIFY(h.d.open(form));
+    QVERIFY(h.chooseFolder("DATA\\BK"));
+    if (form == "repor")
+        h.d.answer(true);
+    QVERIFY(h.d.click(button));
+    QCOMPARE(h.d.messages().last(), QString("A localização indicada não pode ser a pasta de dados."));
+    QCOMPARE(h.d.focused(), QString("xdestino"));
+    QVERIFY(h.launches.isEmpty());
+    QVERIFY(!QFile::exists(h.d.dataDir() + "/expmem.mem"));
+    QVERIFY(!QFile::exists(h.d.dataDir() + "/impmem.mem"));
+}
+
 void BackupFormsTest::unreadableFloppy_data()
 {
     QTest::addColumn<QString>("form");

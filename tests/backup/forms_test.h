@@ -13,6 +13,8 @@ private slots:
     void emptyFolder();
     void missingFolderChangesNothing_data();
     void missingFolderChangesNothing();
+    void folderInsideTheDataFolder_data();
+    void folderInsideTheDataFolder();
     void unreadableFloppy_data();
     void unreadableFloppy();
     void answeredNoResetsAndRemembers();

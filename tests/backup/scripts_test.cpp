@@ -268,6 +268,13 @@ void ScriptsTest::missingFolderDoesNothing()
         QVERIFY(r.finished);
         QVERIFY2(r.exitCode != 0, script);
     }
+    // Into the data folder, or from it: the restore would lose the archive.
+    QVERIFY(writeFile(s.data + "/bk/ZRMSEG.ARJ", "arj"));
+    for (const char *script : {"segurdc.sh", "repor.sh"}) {
+        Run r = runScript(s.home, script, {slash(s.data + "/bk")});
+        QVERIFY2(r.exitCode != 0, script);
+    }
+    QVERIFY(QFile::remove(s.data + "/bk/ZRMSEG.ARJ"));
     // A restore from a folder without the archive.
     Run r = runScript(s.home, "repor.sh", {slash(s.target)});
     QVERIFY(r.exitCode != 0);

@@ -119,6 +119,15 @@ QString targetArgument(const QString &localFolder)
     return dir;
 }
 
+bool insideData(const QString &localFolder)
+{
+    const QString dir = QFileInfo(localFolder).canonicalFilePath();
+    const QString data = QFileInfo(paths::dataFolder()).canonicalFilePath();
+    return !dir.isEmpty() && !data.isEmpty() && (dir == data || dir.startsWith(data + QLatin1Char('/')));
+}
+
+QString insideDataMessage() { return QStringLiteral("A localização indicada não pode ser a pasta de dados."); }
+
 QString floppyArgument()
 {
     const QString a = paths::driveFolder(QLatin1Char('A'));
@@ -302,6 +311,10 @@ void BackupForm::backup()
         local = backup::localFolder(folder);
         if (folder.isEmpty() || local.isEmpty() || !QFileInfo(local).isDir()) {
             fail(QStringLiteral("A localização indicada não existe."), xdestino);
+            return;
+        }
+        if (backup::insideData(local)) {
+            fail(backup::insideDataMessage(), xdestino);
             return;
         }
     }

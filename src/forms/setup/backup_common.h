@@ -41,6 +41,10 @@ QString localFolder(const QString &typed);
 // The script's argument for an existing local folder: absolute, with one
 // trailing separator.
 QString targetArgument(const QString &localFolder);
+// Whether a local folder is the data folder or lies inside it: a backup kept
+// there would be replaced by the restore it is for.
+bool insideData(const QString &localFolder);
+QString insideDataMessage();   // "A localização indicada não pode ser a pasta de dados."
 // The folder of drive A: (the removable medium) as an argument; empty when unset.
 QString floppyArgument();
 

@@ -67,6 +67,10 @@ void Repor::restore()
         fail(QStringLiteral("O Ficheiro %1 não existe.").arg(shown), floppy ? static_cast<QWidget *>(disquete) : xdestino);
         return;
     }
+    if (backup::insideData(local)) {
+        fail(backup::insideDataMessage(), floppy ? static_cast<QWidget *>(disquete) : xdestino);
+        return;
+    }
 
     if (!floppy) {
         QString error;
