@@ -63,9 +63,21 @@ public:
 };
 
 namespace {
-class LinesDelegate : public QStyledItemDelegate {
+// Rows a little taller than the text, so accents over capitals ("ANTÓNIO") are not clipped.
+class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(o, i);
+        s.setHeight(qMax(s.height(), o.fontMetrics.height() + 6));
+        return s;
+    }
+};
+
+class LinesDelegate : public RowDelegate {
+public:
+    using RowDelegate::RowDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {
         QStyledItemDelegate::paint(p, o, i);
@@ -86,6 +98,7 @@ QString norm(const QVariant &v)
 QueryList::QueryList(QWidget *parent) : QTreeView(parent), model_(new QueryListModel(this))
 {
     setModel(model_);
+    setItemDelegate(new RowDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -139,7 +152,7 @@ void QueryList::setGridLines(bool on)
     if (on)
         setItemDelegate(new LinesDelegate(this));
     else
-        setItemDelegate(new QStyledItemDelegate(this));
+        setItemDelegate(new RowDelegate(this));
 }
 
 bool QueryList::setOrder(int column)
@@ -221,6 +234,10 @@ bool QueryList::load(const QString &orderBy)
     }
     ++programmatic_;
     model_->reset(std::move(rows));
+    // A model reset gives the header's sections their default size again.
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].width > 0)
+            setColumnWidth(i, columns_[i].width);
     setCurrentRow(model_->rows.isEmpty() ? -1 : 0);
     --programmatic_;
     return true;

@@ -62,15 +62,9 @@ NumberEdit *numberField(const QString &name, int digits, QWidget *parent, const 
     return f;
 }
 
-void keepColumnWidths(QueryList *list)
+void keepColumnWidths(QueryList *)
 {
-    // A reload resets the header's sections to their default size.
-    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [list] {
-        const auto &cols = list->columns();
-        for (int i = 0; i < cols.size(); ++i)
-            if (cols[i].width > 0)
-                list->setColumnWidth(i, cols[i].width);
-    });
+    // The list keeps its column widths over reloads itself now.
 }
 
 MaintenanceForm::MaintenanceForm(const QString &name, QWidget *parent) : Form(name, parent)
