@@ -23,7 +23,8 @@ bool fail(QString *error, const QString &m)
     return false;
 }
 
-QString iso(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+// The stored form of a date; the empty date is '' (never NULL, which would compare as nothing).
+QString iso(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral(""); }
 
 Decimal cents(const QVariant &v) { return Decimal::fromUnits(v.toLongLong(), 2); }
 
@@ -396,7 +397,7 @@ bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
         q.addBindValue(l.quant.rescaled(2).units());
         q.addBindValue(l.preco_un.rescaled(2).units());
         q.addBindValue(l.total.rescaled(2).units());
-        q.addBindValue(l.data);
+        q.addBindValue(l.data.isEmpty() ? QStringLiteral("") : l.data);
         q.addBindValue(text(cDesc, l.desc_cp));
         q.addBindValue(text(cA1, l.anilha1));
         q.addBindValue(text(cA2, l.anilha2));
@@ -554,7 +555,8 @@ bool fillTreasury(Db &db, const QDate &d1, const QDate &d2, bool opening, Treasu
     }
     const Decimal v6 = t.lines.contains(6) ? t.lines.value(6).saldo.abs() : Decimal(0, 2);
     const Decimal v7 = t.lines.contains(7) ? t.lines.value(7).saldo.abs() : Decimal(0, 2);
-    t.saldoFinal = t.saldoInicial + v6 - v7;
+    if (opening)
+        t.saldoFinal = t.saldoInicial + v6 - v7;
 
     // Stored: every line's run values (all rows of a line number alike), and the per-code rows.
     {
