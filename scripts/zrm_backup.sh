@@ -27,7 +27,7 @@ zrm_fail() {
 
 zrm_cleanup() {
     local p
-    zrm_lock_release
+    declare -F zrm_lock_release >/dev/null && zrm_lock_release
     for p in "${ZRM_CLEANUP[@]+"${ZRM_CLEANUP[@]}"}"; do
         [ -n "$p" ] && rm -rf -- "$p"
     done
@@ -273,7 +273,7 @@ zrm_restore() {
                 mkdir -p -- "$ZRM_PROGRAM/$name" || exit 1
             else
                 if [ -d "$ZRM_PROGRAM/$name" ] && [ ! -L "$ZRM_PROGRAM/$name" ]; then
-                    rm -rf -- "$ZRM_PROGRAM/$name" || exit 1
+                    rm -rf -- "$ZRM_PROGRAM/${name:?}" || exit 1
                 fi
                 mv -f -T -- "$stage/$name" "$ZRM_PROGRAM/$name" || exit 1
             fi
