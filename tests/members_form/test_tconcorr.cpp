@@ -581,7 +581,13 @@ void MembersFormTest::photoStoredAndMissing()
     // A member without a row (imported) shows the blank picture.
     QVERIFY(typeNumber(d, 5));
     QCOMPARE(memberForm(d)->photoPath(), blank(d));
-    QCOMPARE(d.messages(), QStringList{"Fotografia"});   // the file dialog only
+    QCOMPARE(d.takeMessages(), QStringList{"Fotografia"});   // the file dialog only
+    // Without the FOTOS folder nothing can be chosen: the folder message, no dialog.
+    QVERIFY(QDir(d.home() + "/FOTOS").removeRecursively());
+    QVERIFY(d.click("command1"));
+    QCOMPARE(d.messages(), QStringList{"Por questões de segurança, deverá copiar imagem para 'C:\\ZRM\\FOTOS' e "
+                                       "voltar a executar o procedimento."});
+    QCOMPARE(d.boxes().last().kind, zrm::BoxKind::Info);
 }
 
 void MembersFormTest::pickers()

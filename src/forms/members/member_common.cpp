@@ -143,4 +143,9 @@ QString unreadableMessage()
     return QStringLiteral("A imagem seleccionada não pode ser lida.");
 }
 
+QString tooLongMessage()
+{
+    return QStringLiteral("O nome completo da imagem não pode ter mais de 254 caracteres.");
+}
+
 } // namespace zrm::members

@@ -42,6 +42,7 @@ bool writePhotoRow(Table &pimagem, qint64 numero, const QString &path);
 QString badNameMessage();
 QString outsideFolderMessage();
 QString unreadableMessage();
+QString tooLongMessage();
 
 } // namespace members
 } // namespace zrm

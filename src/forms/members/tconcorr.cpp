@@ -648,6 +648,11 @@ void TconcorrForm::choosePhoto()
         dialogs().info(members::outsideFolderMessage());
         return;
     }
+    // The photo row holds 254 characters: a longer path would be cut.
+    if (QFileInfo(chosen).absoluteFilePath().size() > 254) {
+        dialogs().info(members::tooLongMessage());
+        return;
+    }
     if (!QImageReader(chosen).canRead()) {
         dialogs().info(members::unreadableMessage());
         return;
