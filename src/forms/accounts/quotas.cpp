@@ -13,6 +13,8 @@
 #include "ui/registry.h"
 
 #include <QFrame>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -193,6 +195,28 @@ QuotasForm::~QuotasForm()
     delete vis_socio->panel();
     delete vis_socio;
     delete Grid1;
+}
+
+void QuotasForm::resizeEvent(QResizeEvent *e)
+{
+    Form::resizeEvent(e);
+    placePanel();
+}
+
+void QuotasForm::showEvent(QShowEvent *e)
+{
+    Form::showEvent(e);
+    placePanel();
+}
+
+void QuotasForm::placePanel()
+{
+    // Under the member's number, over the months.
+    QFrame *p = vis_socio->panel();
+    const int left = xsocio->geometry().left();
+    const int top = nomesocio->geometry().bottom() + 4;
+    const int bottom = sair->geometry().top() - 6;
+    p->setGeometry(left, top, qMin(360, width() - left - 10), qMax(140, bottom - top));
 }
 
 bool QuotasForm::yearOk() const
@@ -402,6 +426,9 @@ void QuotasForm::cancelPayment()
         backToGrid();
         return;
     }
+    // The grid first: the button the user pressed is disabled once the row is unpaid.
+    if (Grid1->isEnabled())
+        focusNow(Grid1);
     if (currentMonth()) {
         Transaction tx(db());
         if (!quotas.replace({{QStringLiteral("doc_pag"), 0}, {QStringLiteral("data_pag"), QDate()}}) || !tx.commit()) {
@@ -454,6 +481,7 @@ void QuotasForm::save()
         xdata = date;
     op = Op::None;
     Grid1->setEnabled(true);
+    focusNow(Grid1);
     Grid1->refresh();
     focusNow(Grid1);
     toRows();

@@ -31,7 +31,12 @@ public:
     Op pending() const { return op; }
     QDate proposedDate() const { return xdata; }
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void placePanel();
     bool yearOk() const;
     void enterYear();
     void enterMember();

@@ -417,6 +417,9 @@ void YearlyDuesForm::cancelPayment()
         backToGrid();
         return;
     }
+    // The grid first: the button the user pressed is disabled once the row is unpaid.
+    if (Grid1->isEnabled())
+        focusNow(Grid1);
     if (currentRow()) {
         Transaction tx(db());
         if (!dues.replace({{QStringLiteral("doc_pag"), 0}, {QStringLiteral("data_pag"), QDate()}}) || !tx.commit()) {
@@ -459,6 +462,7 @@ void YearlyDuesForm::save()
     }
     xdata = date;
     Grid1->setEnabled(true);
+    focusNow(Grid1);
     Grid1->refresh();
     saida = Step::Rows;
     focusNow(Grid1);
