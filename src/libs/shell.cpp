@@ -67,9 +67,19 @@ bool Shell::start(const StartOptions &o)
     lock_ = std::make_unique<InstanceLock>(paths::dataFolder());
     switch (lock_->tryLock()) {
     case InstanceLock::Result::Acquired:
+        // A refused second start rings here: the running program comes to the front.
+        bell_ = std::make_unique<InstanceBell>(paths::dataFolder());
+        connect(bell_.get(), &InstanceBell::rung, this, [this] {
+            if (window_->isMinimized())
+                window_->showMaximized();
+            window_->raise();
+            window_->activateWindow();
+        });
+        bell_->listen();
         break;
     case InstanceLock::Result::Running:
         lock_.reset();
+        InstanceBell::ring(paths::dataFolder());
         dialogs().message(alreadyRunning(), caption, BoxIcon::Exclamation);
         return false;
     case InstanceLock::Result::Failed:

@@ -11,6 +11,7 @@
 namespace zrm {
 
 class Botoes;
+class InstanceBell;
 class InstanceLock;
 class Login;
 class LogoArea;
@@ -83,6 +84,7 @@ private:
     MainWindow *window_ = nullptr;
     std::unique_ptr<tlw_app::Application> app_;
     std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<InstanceBell> bell_;
     std::unique_ptr<startup::Result> last_;
     QPointer<Login> login_;
     QPointer<Botoes> toolbar_;

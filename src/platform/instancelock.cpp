@@ -1,5 +1,13 @@
 #include "platform/instancelock.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
 #include "platform/paths.h"
 
 #include <QDeadlineTimer>
@@ -75,6 +83,54 @@ bool InstanceLock::waitUntilFree(const QString &dataDir, int timeoutMs)
             return false;
         QThread::msleep(100);
     }
+    return true;
+}
+
+InstanceBell::InstanceBell(const QString &dataDir, QObject *parent)
+    : QObject(parent), name_(serverName(dataDir))
+{
+}
+
+InstanceBell::~InstanceBell() = default;
+
+QString InstanceBell::serverName(const QString &dataDir)
+{
+    const QString dir = QDir(dataDir.isEmpty() ? paths::dataFolder() : dataDir).canonicalPath();
+    QByteArray id = dir.toUtf8();
+#if defined(Q_OS_UNIX)
+    id += '/' + QByteArray::number(qulonglong(::getuid()));
+#endif
+    return QStringLiteral("zrm-") + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+bool InstanceBell::listen()
+{
+    if (server_)
+        return server_->isListening();
+    server_ = new QLocalServer(this);
+    // Only this user may ring.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // The lock is ours, so a name left behind by a killed program is stale.
+    QLocalServer::removeServer(name_);
+    if (!server_->listen(name_))
+        return false;
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *c = server_->nextPendingConnection()) {
+            connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+            c->disconnectFromServer();
+            emit rung();
+        }
+    });
+    return true;
+}
+
+bool InstanceBell::ring(const QString &dataDir, int timeoutMs)
+{
+    QLocalSocket s;
+    s.connectToServer(serverName(dataDir));
+    if (!s.waitForConnected(timeoutMs))
+        return false;
+    s.disconnectFromServer();
     return true;
 }
 

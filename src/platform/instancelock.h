@@ -11,11 +11,13 @@
 // wait for it to end before touching the data folder:
 //   lock="data/zrm.lck"
 //   while [ -e "$lock" ] && kill -0 "$(head -n 1 "$lock" 2>/dev/null)" 2>/dev/null; do sleep 0.2; done
+#include <QObject>
 #include <QString>
 
 #include <memory>
 
 class QLockFile;
+class QLocalServer;
 
 namespace zrm {
 
@@ -51,6 +53,28 @@ private:
     QString path_;
     QString error_;
     std::unique_ptr<QLockFile> lock_;
+};
+
+// The running program's ear for a second start on the same data folder: the
+// holder of the lock listens, and the refused start asks it to come to the front.
+class InstanceBell : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceBell(const QString &dataDir = {}, QObject *parent = nullptr);
+    ~InstanceBell() override;
+    // Starts listening (the lock holder); false when the name cannot be taken.
+    bool listen();
+    // Rings the running program; false when nobody answers.
+    static bool ring(const QString &dataDir = {}, int timeoutMs = 1000);
+    // The local socket's name: per user and per data folder.
+    static QString serverName(const QString &dataDir);
+
+signals:
+    void rung();
+
+private:
+    QString name_;
+    QLocalServer *server_ = nullptr;
 };
 
 } // namespace zrm

@@ -398,6 +398,19 @@ private slots:
         QCOMPARE(nowhere.tryLock(), InstanceLock::Result::Failed);
     }
 
+    void refusedStartRingsTheRunningProgram()
+    {
+        const QString data = home_ + QStringLiteral("/data");
+        QVERIFY(!InstanceBell::ring(data, 200));   // nobody listens yet
+        InstanceBell running(data);
+        QVERIFY(running.listen());
+        QSignalSpy spy(&running, &InstanceBell::rung);
+        QVERIFY(InstanceBell::ring(data, 1000));
+        QVERIFY(spy.wait(2000));
+        // Another data folder is another program.
+        QVERIFY(InstanceBell::serverName(data) != InstanceBell::serverName(tmp_->path()));
+    }
+
     void instanceLockOfKilledProgramIsFree()
     {
         // A lock file left by a program that is gone.
