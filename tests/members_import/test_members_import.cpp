@@ -225,7 +225,7 @@ qint64 count(FormDriver &, const QString &sql)
 }
 
 // Sets a staged row's column by SQL (plain-function tests).
-void setStaged(FormDriver &d, qint64 fed, const QString &column, const QVariant &v, int nth = 0)
+void setStaged(FormDriver &, qint64 fed, const QString &column, const QVariant &v, int nth = 0)
 {
     const auto found = ::rows("SELECT rowid AS r FROM bksinc WHERE fed = ? ORDER BY rowid", {fed});
     QVERIFY(found.size() > nth);
@@ -254,6 +254,7 @@ private slots:
     void formLeaveThenClickStagesOnce();
     void formFailedLoad();
     void formGridCheckFailure();
+    void formGridEditors();
     void formPickers();
     void bigExport();
 };
@@ -706,6 +707,44 @@ void TestMembersImport::formGridCheckFailure()
     QCOMPARE(count(d, "SELECT count(*) FROM tconcorr"), 0);
 }
 
+void TestMembersImport::formGridEditors()
+{
+    FormDriver d;
+    standardNxr();
+    writeCensus({header(" 5", "007"), member(M{101, "A"}), member(M{102, "B"})});
+    QVERIFY(d.open("sinc"));
+    QVERIFY(d.focus("xtavrel"));
+    QVERIFY(d.click("carregar"));
+    auto *grid = d.get<QTableView>("grelha");
+    QAbstractItemModel *m = grid->model();
+    auto typeInto = [&](int row, int col, const QString &keys) {
+        const QModelIndex i = m->index(row, col);
+        grid->setCurrentIndex(QModelIndex());
+        grid->setCurrentIndex(i);        // a new current cell opens its editor
+        d.settle();
+        QVERIFY(d.typeKeys(keys));
+        QVERIFY(d.key(Qt::Key_Return));
+        d.settle();
+    };
+    typeInto(1, 0, "42");
+    typeInto(1, 3, "15032020");
+    typeInto(1, 6, "12,5");
+    typeInto(0, 3, "31022020");       // no such day: the row keeps its date
+    QCOMPARE(m->data(m->index(1, 0)).toString(), QString("42"));
+    QCOMPARE(m->data(m->index(1, 3)).toString(), QString("15/03/2020"));
+    QCOMPARE(m->data(m->index(1, 6)).toString(), QString("12.50"));
+    QCOMPARE(m->data(m->index(0, 3)).toString(), QDate(kYear, 1, 1).toString("dd/MM/yyyy"));
+    const auto staged = ::rows("SELECT numero, data_adm, seguro FROM bksinc WHERE fed = 102");
+    QCOMPARE(staged.size(), 1);
+    QCOMPARE(staged[0].value("numero").toLongLong(), 42);
+    QCOMPARE(staged[0].value("data_adm").toString(), QString("2020-03-15"));
+    QCOMPARE(staged[0].value("seguro").toLongLong(), 1250);
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.messages(), QStringList{});
+    QVERIFY(!d.form());
+    QCOMPARE(count(d, "SELECT count(*) FROM tconcorr WHERE numero = 42 AND data_adm = '2020-03-15'"), 1);
+}
+
 void TestMembersImport::formPickers()
 {
     FormDriver d;
@@ -772,6 +811,20 @@ void TestMembersImport::bigExport()
     QVERIFY2(loadMs < 5000, qPrintable(QString::number(loadMs)));
     QVERIFY2(importMs < 5000, qPrintable(QString::number(importMs)));
     QCOMPARE(count(d, "SELECT count(*) FROM tconcorr"), 50000);
+
+    // Through the form: the load of the same export (every member now known
+    // but the last 10,000, renumbered away) fills the grid in seconds.
+    QVERIFY(exec("UPDATE tconcorr SET _deleted = 1 WHERE fed > 40000"));
+    QVERIFY(d.open("sinc"));
+    QVERIFY(d.focus("xtavrel"));
+    t.restart();
+    QVERIFY(d.click("carregar"));
+    const qint64 formMs = t.elapsed();
+    qInfo("50,000 lines through the form: %lld ms", formMs);
+    QCOMPARE(d.messages(), QStringList{});
+    QCOMPARE(d.get<QTableView>("grelha")->model()->rowCount(), 10000);
+    QCOMPARE(d.focused(), QString("grelha"));
+    QVERIFY2(formMs < 5000, qPrintable(QString::number(formMs)));
 }
 
 QTEST_MAIN(TestMembersImport)

@@ -472,7 +472,11 @@ ImportResult import(Db &db, const Progress &progress, const QDate &today)
         return r;
     }
 
-    // What the register and the set-up tables hold already (deleted rows do not count).
+    // What the register and the set-up tables hold already (deleted rows do
+    // not count), read inside the transaction that writes.
+    Transaction tx(db);
+    if (!tx.ok())
+        return dbFail(db.lastError());
     QSet<qint64> members, assocs;
     QSet<QString> clubs;
     {
@@ -508,9 +512,6 @@ ImportResult import(Db &db, const Progress &progress, const QDate &today)
     names << QStringLiteral("\"activo\"") << QStringLiteral("\"categ\"");
     marks << QStringLiteral("?") << QStringLiteral("?");
 
-    Transaction tx(db);
-    if (!tx.ok())
-        return dbFail(db.lastError());
     QSqlQuery qm(db.sql()), qa(db.sql()), qc(db.sql());
     if (!qm.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(db.ref(QStringLiteral("tconcorr")), names.join(QLatin1String(", ")),
