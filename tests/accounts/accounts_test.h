@@ -50,5 +50,11 @@ private slots:
     void receiptNoClubRow();
     void receiptHelpers();
 
+    // lcc
+    void statementDebts_data();
+    void statementDebts();
+    void statementChecks();
+    void statementEmptyRegister();
+
     void screenshots();
 };

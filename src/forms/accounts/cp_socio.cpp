@@ -4,6 +4,7 @@
 #include "forms/accounts/receipt.h"
 #include "platform/db.h"
 #include "platform/keys.h"
+#include "platform/paths.h"
 #include "platform/table.h"
 #include "ui/dialogs.h"
 #include "ui/fields.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,16 @@ bool blankKey(const QString &key) { return key.trimmed().isEmpty(); }
 
 CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
 {
+    build();
+}
+
+CpSocioForm::CpSocioForm(const QString &name, bool older) : Form(name), older_(older)
+{
+    build();
+}
+
+void CpSocioForm::build()
+{
     setCaption(QStringLiteral("Contas Correntes de Sócios"));
     setIconPicture(QStringLiteral("cp_socio.ico"));
     resize(780, 540);
@@ -76,7 +88,13 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
     Grid1->addColumn({QStringLiteral("vquant"), QStringLiteral("Quant."), 80, {}, right});
     Grid1->addColumn({QStringLiteral("vpreco"), QStringLiteral("Preço Un."), 85, {}, right});
     Grid1->addColumn({QStringLiteral("vtotal"), QStringLiteral("Total"), 95, {}, right});
-    Grid1->setKeyColumns({QStringLiteral("rid"), QStringLiteral("doc")});
+    if (older_) {
+        Grid1->addColumn({QStringLiteral("doc_pag"), QStringLiteral("Doc. Pag."), 75, {}, right});
+        Grid1->addColumn({QStringLiteral("vdata_pag"), QStringLiteral("Data Pag."), 90, {}});
+        Grid1->setKeyColumns({QStringLiteral("rid"), QStringLiteral("doc"), QStringLiteral("data_pag")});
+    } else {
+        Grid1->setKeyColumns({QStringLiteral("rid"), QStringLiteral("doc")});
+    }
     Grid1->installEventFilter(this);
     xsocio->installEventFilter(this);
 
@@ -91,7 +109,7 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
     xcodigo->setObjectName(QStringLiteral("xcodigo"));
     xcodigo->setFormat(QStringLiteral("K"));
     xcodigo->setGeometry(110, y0 + 30, 50, 24);
-    xnome_cp = new MaskedEdit(QString(30, QLatin1Char('X')), {}, this);
+    xnome_cp = new MaskedEdit(QString(older_ ? 20 : 30, QLatin1Char('X')), {}, this);
     xnome_cp->setObjectName(QStringLiteral("xnome_cp"));
     xnome_cp->setGeometry(166, y0 + 30, 300, 24);
     label(QStringLiteral("Tipo :"), this, 480, y0 + 30);
@@ -119,6 +137,18 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
     xanilha2->setObjectName(QStringLiteral("xanilha2"));
     xanilha2->setGeometry(300, y0 + 90, 110, 24);
 
+    if (older_) {
+        label(QStringLiteral("Doc. Pag. :"), this, 434, y0 + 90);
+        xdocpag = new NumberEdit(6, this);
+        xdocpag->setObjectName(QStringLiteral("xdocpag"));
+        xdocpag->setFormat(QStringLiteral("K"));
+        xdocpag->setGeometry(510, y0 + 90, 70, 24);
+        label(QStringLiteral("Data Pag. :"), this, 590, y0 + 90);
+        xdatapag = new DateEdit(this);
+        xdatapag->setObjectName(QStringLiteral("xdatapag"));
+        xdatapag->setFormat(QStringLiteral("K"));
+        xdatapag->setGeometry(666, y0 + 90, 100, 24);
+    }
     const int yb = y0 + 150;
     novo_ = button(QStringLiteral("novo"), QStringLiteral("Novo"), this, false);
     ALTERAR = button(QStringLiteral("ALTERAR"), QStringLiteral("Alterar"), this, false);
@@ -126,16 +156,29 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
     guardar = button(QStringLiteral("guardar"), QStringLiteral("Guardar"), this, true);
     reverter = button(QStringLiteral("reverter"), QStringLiteral("Desfazer"), this, false);
     sair = button(QStringLiteral("sair"), QStringLiteral("Sair"), this, false);
+    QList<QPushButton *> row{novo_, ALTERAR, anular_, guardar, reverter};
+    if (older_) {
+        pagar_ = button(QStringLiteral("pagar"), QStringLiteral("Pagar"), this, false);
+        pagar_->setIcon(QIcon(paths::inProgram(QStringLiteral("bitmaps/webdoc.bmp"))));
+        Comprovativo = button(QStringLiteral("Comprovativo"), QStringLiteral("Comprovativo"), this, false);
+        Comprovativo->setIcon(QIcon(paths::inProgram(QStringLiteral("bitmaps/list_peq.bmp"))));
+        Comprovativo->setFixedWidth(110);
+        row << pagar_ << Comprovativo;
+    }
+    row << sair;
     int x = 12;
-    for (QPushButton *b : {novo_, ALTERAR, anular_, guardar, reverter, sair}) {
+    for (QPushButton *b : row) {
         b->move(x, yb);
-        x += 100;
+        x += b->width() + 8;
     }
     setExitControl(sair);
 
     // Tab order: member, date, code, description, quantity, unit price, rings, "Guardar".
-    QWidget *chain[] = {xsocio, xdata, xcodigo, xnome_cp, xquant, xpreco_un, xanilha1, xanilha2, guardar};
-    for (size_t i = 0; i + 1 < std::size(chain); ++i)
+    QList<QWidget *> chain{xsocio, xdata, xcodigo, xnome_cp, xquant, xpreco_un, xanilha1, xanilha2};
+    if (older_)
+        chain << xdocpag << xdatapag;
+    chain << guardar;
+    for (int i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
 
     // The code picker: no button of its own; it opens when the code field is
@@ -215,6 +258,20 @@ CpSocioForm::CpSocioForm() : Form(QStringLiteral("cp_socio"))
     onClick(anular_, [this] { anular(); });
     onClick(reverter, [this] { desfazer(); });
     onClick(sair, [this] { sairClicked(); });
+    if (older_) {
+        onEnter(xdatapag, [this] {
+            if (xquant->value().isNegative()) {
+                xquant->setValue(Decimal(0, 2));
+                fail(kQuantNeg, xquant);
+            }
+        });
+        onLeave(xdatapag, [this] { computeTotal(); });
+        onEnter(xdocpag, [this] { hidePickers(this); });
+        onEnter(Grid1, [this] { updatePayButtons(); });
+        connect(Grid1, &QueryList::currentRowChanged, this, [this] { updatePayButtons(); });
+        onClick(pagar_, [this] { pagar(); });
+        onClick(Comprovativo, [this] { comprovativo(); });
+    }
 }
 
 CpSocioForm::~CpSocioForm() = default;
@@ -280,6 +337,11 @@ void CpSocioForm::resetEntry()
     xanilha1->setValue(QString());
     xanilha2->setValue(QString());
     ringsOn_ = false;
+    exactTotal_ = Decimal(0, 2);
+    if (older_) {
+        xdocpag->setValue(0);
+        xdatapag->setValue(QDate());
+    }
 }
 
 void CpSocioForm::emptyEntry()
@@ -294,6 +356,32 @@ void CpSocioForm::setEntryEnabled(bool on)
         w->setEnabled(on);
     xanilha1->setEnabled(on && ringsOn_);
     xanilha2->setEnabled(on && ringsOn_);
+    if (!on)
+        setPaymentFields(false);
+}
+
+void CpSocioForm::setPaymentFields(bool on)
+{
+    if (!older_)
+        return;
+    xdocpag->setEnabled(on);
+    xdatapag->setEnabled(on);
+}
+
+bool CpSocioForm::paidOnRow(const Table &mov) const
+{
+    return mov.num(QStringLiteral("doc_pag")) != 0 || !mov.date(QStringLiteral("data_pag")).isNull();
+}
+
+void CpSocioForm::updatePayButtons()
+{
+    if (!older_ || !Grid1->isEnabled())
+        return;
+    const bool any = Grid1->currentRow() >= 0;
+    const bool paid = any && (Grid1->currentValue(QStringLiteral("doc_pag")).toLongLong() != 0
+                              || !Grid1->currentValue(QStringLiteral("data_pag")).toString().trimmed().isEmpty());
+    pagar_->setEnabled(!paid);
+    Comprovativo->setEnabled(paid);
 }
 
 void CpSocioForm::memberStep()
@@ -301,6 +389,7 @@ void CpSocioForm::memberStep()
     hidePickers(this);
     cp_geral_alteracao = false;
     changing_ = 0;
+    para_pagamento = existe_pagamento = false;
     resetEntry();
     xsocio->setEnabled(true);
     socioPicker->button()->setEnabled(true);
@@ -309,18 +398,23 @@ void CpSocioForm::memberStep()
     Grid1->setEnabled(false);
     for (QPushButton *b : {novo_, guardar, reverter, anular_, ALTERAR})
         b->setEnabled(false);
+    if (older_) {
+        pagar_->setEnabled(false);
+        Comprovativo->setEnabled(false);
+    }
 }
 
 void CpSocioForm::loadGrid(bool toLast)
 {
     Grid1->setSource(db().sql(),
                      QStringLiteral("SELECT rowid AS rid, %1, \"codigo\", \"tipo\", \"nome_cp\", %2, %3, %4, "
-                                    "\"data\", \"doc\" FROM %5 WHERE \"_deleted\" = 0 AND \"socio\" = ?")
+                                    "\"data\", \"doc\", \"doc_pag\", \"data_pag\", %6 FROM %5 WHERE \"_deleted\" = 0 AND \"socio\" = ?")
                          .arg(accounts::dateSql(QStringLiteral("data"), QStringLiteral("vdata")),
                               accounts::moneySql(QStringLiteral("quant"), QStringLiteral("vquant")),
                               accounts::moneySql(QStringLiteral("preco_un"), QStringLiteral("vpreco")),
                               accounts::moneySql(QStringLiteral("total"), QStringLiteral("vtotal")),
-                              db().ref(QStringLiteral("cp_socio"))),
+                              db().ref(QStringLiteral("cp_socio")),
+                              accounts::dateSql(QStringLiteral("data_pag"), QStringLiteral("vdata_pag"))),
                      {xsocio->value()});
     // The tag's order: member, date, document number.
     Grid1->setOrderBy(QStringLiteral("\"data\", \"doc\", rid"));
@@ -370,6 +464,12 @@ void CpSocioForm::listStep()
         b->setEnabled(true);
     guardar->setEnabled(false);
     reverter->setEnabled(false);
+    if (older_) {
+        para_pagamento = existe_pagamento = false;
+        pagar_->setEnabled(false);
+        Comprovativo->setEnabled(false);
+        updatePayButtons();
+    }
     focusLater(Grid1);
 }
 
@@ -381,6 +481,7 @@ void CpSocioForm::openEntry()
         w->setEnabled(true);
     xanilha1->setEnabled(false);
     xanilha2->setEnabled(false);
+    setPaymentFields(existe_pagamento);
     guardar->setEnabled(true);
     reverter->setEnabled(true);
     {
@@ -420,6 +521,10 @@ void CpSocioForm::enterDate()
     novo_->setEnabled(false);
     anular_->setEnabled(false);
     ALTERAR->setEnabled(false);
+    if (older_) {
+        pagar_->setEnabled(false);
+        Comprovativo->setEnabled(false);
+    }
     for (QWidget *w : std::initializer_list<QWidget *>{xcodigo, xnome_cp, xquant, xpreco_un})
         w->setEnabled(true);
 }
@@ -455,6 +560,13 @@ void CpSocioForm::leaveCode()
 
 void CpSocioForm::computeTotal()
 {
+    if (older_) {
+        // Without rounding: the column keeps two decimals when the row is written.
+        Decimal t = Decimal::mul(xquant->value(), xpreco_un->value(), 4);
+        exactTotal_ = xtipo->text().trimmed() == QLatin1String("C") ? -t : t;
+        xtotal->setValue(exactTotal_.rescaled(2));
+        return;
+    }
     xtotal->setValue(accounts::movementTotal(xquant->value(), xpreco_un->value(), xtipo->text()));
 }
 
@@ -462,6 +574,8 @@ bool CpSocioForm::guardarChecks()
 {
     hidePickers(this);
     computeTotal();
+    if (older_)
+        return olderChecks();
     const qint64 codigo = xcodigo->value();
     if (codigo >= 141 && codigo <= 144) {
         fail(QStringLiteral("Não pode efectuar lançamento neste código interno."), xcodigo);
@@ -499,6 +613,48 @@ bool CpSocioForm::guardarChecks()
     return true;
 }
 
+bool CpSocioForm::olderChecks()
+{
+    const qint64 codigo = xcodigo->value();
+    Table codes(db(), QStringLiteral("cus_pro"), QStringLiteral("cus_pro"));
+    if (!codes.seek(keys::str(codigo, 3))) {
+        fail(QStringLiteral("O código de Custo/Proveito não existe ou não está preenchido."), xcodigo);
+        return false;
+    }
+    if (xquant->value().isNegative()) {
+        xquant->setValue(Decimal(0, 2));
+        fail(kQuantNeg, xquant);
+        return false;
+    }
+    if (xpreco_un->value().isNegative()) {
+        xpreco_un->setValue(Decimal(0, 2));
+        fail(QStringLiteral("O preço unitário introduzido tem de ser positivo."), xpreco_un);
+        return false;
+    }
+    if (exactTotal_.isZero()) {
+        fail(QStringLiteral("Tem de introduzir uma quantidade e valor."), xquant);
+        return false;
+    }
+    const bool hasDoc = xdocpag->value() != 0;
+    const bool hasDate = !xdatapag->value().isNull();
+    // A payment needs both; a paid movement being changed keeps both or neither,
+    // so a row is never half paid (a receipt gathered by number 0).
+    if ((para_pagamento && (!hasDoc || !hasDate)) || (existe_pagamento && hasDoc != hasDate)) {
+        fail(QStringLiteral("Tem de preencher o numero de documento e data de pagamento."), xdocpag);
+        return false;
+    }
+    if (codigo == 111 && ringKey(xanilha2->value()) < ringKey(xanilha1->value())) {
+        fail(QStringLiteral("O código da 2ª anilha tem de ser igual ou maior que o código da 1ª anilha."), xanilha1);
+        return false;
+    }
+    if (codes.text(QStringLiteral("mov")) == QLatin1String("N") || codes.text(QStringLiteral("tipo")) == QLatin1String("C")
+        || codigo == 121) {
+        fail(QStringLiteral("O código de Custo/Proveito não existe ou não está preenchido."), xcodigo);
+        return false;
+    }
+    return true;
+}
+
 void CpSocioForm::save()
 {
     const QString k1 = ringKey(xanilha1->value());
@@ -508,7 +664,7 @@ void CpSocioForm::save()
         dialogs().info(mov.lastError());
         return;
     }
-    if (!blankKey(k1) && !blankKey(k2)) {
+    if (!older_ && !blankKey(k1) && !blankKey(k2)) {
         for (mov.first(); !mov.eof(); mov.next()) {
             if (cp_geral_alteracao && mov.recno() == changing_)
                 continue;
@@ -526,13 +682,13 @@ void CpSocioForm::save()
     }
     const qint64 codigo = xcodigo->value();
     Transaction tx(db());
-    if (cp_geral_alteracao && changing_ > 0) {
+    if ((cp_geral_alteracao || para_pagamento) && changing_ > 0) {
         if (!mov.goTo(changing_) || !mov.remove()) {
             dialogs().info(mov.lastError().isEmpty() ? QStringLiteral("O movimento a alterar já não existe.") : mov.lastError());
             return;
         }
     }
-    if (cp_geral_alteracao && changing_ > 0) {
+    if ((cp_geral_alteracao || para_pagamento) && changing_ > 0) {
         // Paid meanwhile in the payments form: a movement with payments is never changed.
         if (mov.dec(QStringLiteral("vpago")) > Decimal(0, 2)) {
             tx.rollback();
@@ -544,7 +700,7 @@ void CpSocioForm::save()
     // The number is taken after the changed row has been removed.
     const qint64 doc = receipt::nextDocNumber(db(), QStringLiteral("cp_socio"), QStringLiteral("doc"));
     const bool rings = codigo == 111;
-    const Table::Values row{
+    Table::Values row{
         {QStringLiteral("socio"), xsocio->value()},
         {QStringLiteral("data"), xdata->value()},
         {QStringLiteral("codigo"), codigo},
@@ -556,21 +712,29 @@ void CpSocioForm::save()
         {QStringLiteral("anilha1"), rings && !blankKey(k1) ? xanilha1->value() : QString()},
         {QStringLiteral("anilha2"), rings && !blankKey(k2) ? xanilha2->value() : QString()},
         {QStringLiteral("doc"), doc}};
+    const bool payFields = older_ && (para_pagamento || existe_pagamento);
+    if (older_)
+        row[7].second = QVariant::fromValue(exactTotal_.rescaled(2));
+    if (payFields)
+        row << std::pair{QStringLiteral("doc_pag"), QVariant(xdocpag->value())}
+            << std::pair{QStringLiteral("data_pag"), QVariant(xdatapag->value())};
     if (!mov.append(row) || !tx.commit()) {
         const QString e = mov.lastError().isEmpty() ? db().lastError() : mov.lastError();
         tx.rollback();
         dialogs().info(QStringLiteral("O movimento não foi gravado: ") + e);
         return;
     }
+    remembered_ = older_ && para_pagamento ? xdatapag->value() : xdata->value();
     cp_geral_alteracao = false;
+    para_pagamento = existe_pagamento = false;
     changing_ = 0;
-    remembered_ = xdata->value();
     loadGrid(true);
     listStep();
 }
 
 void CpSocioForm::novo()
 {
+    para_pagamento = existe_pagamento = false;
     cp_geral_alteracao = false;
     changing_ = 0;
     resetEntry();
@@ -590,6 +754,18 @@ void CpSocioForm::alterar()
         fail(kPaid, nullptr);
         listStep();
         return;
+    }
+    const bool paid = older_ && has && paidOnRow(mov);
+    if (paid && !dialogs().question(QStringLiteral("ATENÇÂO: Este movimento já se encontra pago. Mesmo assim confirma alteração?"),
+                                    QStringLiteral("Alteração de Lançamentos"))) {
+        listStep();
+        return;
+    }
+    para_pagamento = false;
+    existe_pagamento = paid;
+    if (older_) {
+        xdocpag->setValue(has ? mov.num(QStringLiteral("doc_pag")) : 0);
+        xdatapag->setValue(has ? mov.date(QStringLiteral("data_pag")) : QDate());
     }
     cp_geral_alteracao = true;
     changing_ = has ? rid : 0;
@@ -615,6 +791,10 @@ void CpSocioForm::anular()
     if (rid > 0 && mov.goTo(rid)) {
         if (mov.dec(QStringLiteral("vpago")) > Decimal(0, 2)) {
             fail(kPaid, nullptr);
+        } else if (older_ && paidOnRow(mov)
+                   && !dialogs().question(QStringLiteral("ATENÇÂO: Este movimento já se encontra pago. Mesmo assim confirma anulação?"),
+                                          QStringLiteral("Anulação de Lançamentos"))) {
+            // kept
         } else {
             Transaction tx(db());
             if (!mov.remove() || !tx.commit())
@@ -629,6 +809,7 @@ void CpSocioForm::anular()
 
 void CpSocioForm::desfazer()
 {
+    para_pagamento = existe_pagamento = false;
     cp_geral_alteracao = false;
     changing_ = 0;
     loadGrid(true);
@@ -643,12 +824,87 @@ void CpSocioForm::sairClicked()
     }
     hidePickers(this);
     cp_geral_alteracao = false;
+    para_pagamento = existe_pagamento = false;
     changing_ = 0;
     xsocio->setValue(0);
     nomesocio->clear();
     xsocio->setEnabled(true);
     focusNow(xsocio);
     memberStep();
+}
+
+void CpSocioForm::pagar()
+{
+    if (!dialogs().question(QStringLiteral("Deseja efectuar pagamento ?"), QStringLiteral("Pagamentos"))) {
+        listStep();
+        return;
+    }
+    Table mov(db(), QStringLiteral("cp_socio"));
+    const qint64 rid = currentRowid();
+    if (rid <= 0 || !mov.goTo(rid)) {
+        listStep();
+        return;
+    }
+    if (mov.dec(QStringLiteral("vpago")) > Decimal(0, 2)) {
+        fail(kPaid, nullptr);
+        listStep();
+        return;
+    }
+    cp_geral_alteracao = false;
+    existe_pagamento = false;
+    para_pagamento = true;
+    changing_ = rid;
+    xdata->setValue(mov.date(QStringLiteral("data")));
+    xcodigo->setValue(mov.num(QStringLiteral("codigo")));
+    xtipo->setText(mov.text(QStringLiteral("tipo")));
+    xnome_cp->setValue(mov.text(QStringLiteral("nome_cp")));
+    xquant->setValue(mov.dec(QStringLiteral("quant")));
+    xpreco_un->setValue(mov.dec(QStringLiteral("preco_un")));
+    xtotal->setValue(mov.dec(QStringLiteral("total")));
+    xanilha1->setValue(mov.text(QStringLiteral("anilha1")));
+    xanilha2->setValue(mov.text(QStringLiteral("anilha2")));
+    computeTotal();
+    xdocpag->setValue(receipt::nextDocNumber(db(), QStringLiteral("cp_socio"), QStringLiteral("doc_pag")));
+    xdatapag->setValue(remembered_);
+    // The payment step.
+    xdocpag->setEnabled(true);
+    xdatapag->setEnabled(true);
+    {
+        QuietFocus q(this);
+        xdocpag->setFocus(Qt::OtherFocusReason);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{xdata, xcodigo, xnome_cp, xquant, xpreco_un, xanilha1, xanilha2,
+                                                       Grid1, xsocio, novo_, anular_, ALTERAR, pagar_, Comprovativo})
+        w->setEnabled(false);
+    guardar->setEnabled(true);
+    reverter->setEnabled(true);
+    sair->setEnabled(true);
+}
+
+void CpSocioForm::comprovativo()
+{
+    const int current = Grid1->currentRow();
+    receipt::Request r;
+    r.templateName = QStringLiteral("LREC");
+    r.socio = xsocio->value();
+    r.docPag = Grid1->currentValue(QStringLiteral("doc_pag")).toLongLong();
+    r.dataPag = QDate::fromString(Grid1->currentValue(QStringLiteral("data_pag")).toString(), Qt::ISODate);
+    {
+        Table mov(db(), QStringLiteral("cp_socio"));
+        // The member's movements in list order.
+        for (int i = 0; i < Grid1->rowCount(); ++i) {
+            if (Grid1->value(i, QStringLiteral("doc_pag")).toLongLong() != r.docPag)
+                continue;
+            if (mov.goTo(Grid1->value(i, QStringLiteral("rid")).toLongLong()))
+                r.rows << receipt::olderMovementRow(mov);
+        }
+    }
+    QString error;
+    if (!receipt::print(db(), r, &error))
+        dialogs().info(error);
+    loadGrid(false);
+    Grid1->setCurrentRow(current);
+    listStep();
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include "platform/table.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +27,9 @@ class CpSocioForm : public Form {
 public:
     CpSocioForm();
     ~CpSocioForm() override;
+    // The older form (cp_socio_seg) shares the cycle: payments recorded on the
+    // movement row itself, for its whole total, and its receipt.
+    CpSocioForm(const QString &name, bool older);
 
     // The codes no member movement may take (monthly dues, federation dues, insurance).
     static bool isDuesCode(qint64 codigo) { return codigo == 121 || (codigo >= 141 && codigo <= 144); }
@@ -53,6 +58,14 @@ private:
     void sairClicked();
     void loadGrid(bool toLast);
     qint64 currentRowid() const;
+    // The older form's additions.
+    void build();
+    void setPaymentFields(bool on);
+    void updatePayButtons();
+    void pagar();
+    void comprovativo();
+    bool paidOnRow(const Table &mov) const;
+    bool olderChecks();
 
     NumberEdit *xsocio = nullptr;
     QLineEdit *nomesocio = nullptr;
@@ -80,6 +93,15 @@ private:
     qint64 changing_ = 0;              // rowid of the movement being changed
     bool ringsOn_ = false;
     bool isMember_ = false;
+
+    const bool older_ = false;
+    NumberEdit *xdocpag = nullptr;
+    DateEdit *xdatapag = nullptr;
+    QPushButton *pagar_ = nullptr;
+    QPushButton *Comprovativo = nullptr;
+    bool para_pagamento = false;     // a payment is being entered
+    bool existe_pagamento = false;   // the movement being changed was paid
+    Decimal exactTotal_;             // the older form's total, before the column's two decimals
 };
 
 } // namespace zrm

@@ -1,0 +1,235 @@
+#include "forms/accounts/lcc.h"
+
+#include "forms/accounts/receipt.h"
+#include "forms/members/print_common.h"
+#include "platform/db.h"
+#include "platform/keys.h"
+#include "platform/scratch.h"
+#include "platform/store.h"
+#include "reports/service.h"
+#include "ui/dialogs.h"
+#include "ui/fields.h"
+#include "ui/maintenance.h"
+#include "ui/picker.h"
+#include "ui/registry.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace zrm {
+
+namespace {
+const QString kNoMembers = QStringLiteral("Ainda não existem sócios registados na aplicação.");
+} // namespace
+
+LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral("tconcorr"), QStringLiteral("tconcorr"))
+{
+    setCaption(QStringLiteral("Extracto de conta"));
+    setIconPicture(QStringLiteral("lista.ico"));
+
+    xlocal1 = numberField(QStringLiteral("xlocal1"), 5, this);
+    xlocal1->setValue(0);
+    nome_local1 = new QLineEdit(this);
+    nome_local1->setObjectName(QStringLiteral("nome_local1"));
+    nome_local1->setReadOnly(true);
+    nome_local1->setFocusPolicy(Qt::NoFocus);
+    nome_local1->setMinimumWidth(nome_local1->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    xdata1 = new DateEdit(this);
+    xdata1->setObjectName(QStringLiteral("xdata1"));
+    xdata1->setFormat(QStringLiteral("K"));
+    xdata2 = new DateEdit(this);
+    xdata2->setObjectName(QStringLiteral("xdata2"));
+    xdata2->setFormat(QStringLiteral("K"));
+    Optiongroup9 = new OptionGroup(this);
+    Optiongroup9->setObjectName(QStringLiteral("Optiongroup9"));
+    Optiongroup9->addOption(QStringLiteral("Option1"), QStringLiteral("Todos os documentos"), 1);
+    Optiongroup9->addOption(QStringLiteral("Option2"), QStringLiteral("Documentos não pagos"), 2);
+    Optiongroup9->setValue(1);
+    Command1 = memprint::button(QStringLiteral("Command1"), QStringLiteral("Imprimir"), QStringLiteral("wzprint.bmp"), this, false);
+    sair = memprint::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this, true);
+    setExitControl(sair);
+
+    Picker::Spec s;
+    s.name = QStringLiteral("vis_local1");
+    s.title = QStringLiteral("Visualização de tabela de Sócios");
+    s.titleName = QStringLiteral("local_titulo");
+    s.listName = QStringLiteral("local_list");
+    s.panelName = QStringLiteral("local_panel");
+    s.select = QStringLiteral("SELECT \"numero\", \"nome\" FROM %1 WHERE \"_deleted\" = 0").arg(db().ref(QStringLiteral("tconcorr")));
+    s.columns = {{QStringLiteral("numero"), QStringLiteral("Código"), 50, QStringLiteral("\"numero\""), Qt::AlignRight | Qt::AlignVCenter},
+                 {QStringLiteral("nome"), QStringLiteral("Nome"), 200, QStringLiteral("\"nome\", \"numero\"")}};
+    s.orders = {{QStringLiteral("local_codigo"), QStringLiteral("Código"), QStringLiteral("\"numero\"")},
+                {QStringLiteral("local_nome"), QStringLiteral("Nome"), QStringLiteral("\"nome\", \"numero\"")}};
+    s.fills = {{QStringLiteral("numero"), xlocal1}, {QStringLiteral("nome"), nome_local1}};
+    s.focusTarget = xlocal1;
+    // An empty register: the button only gives the member field the focus.
+    s.emptyMessage.clear();
+    vis_local1 = new Picker(this, s, db().sql());
+    vis_local1->button()->setToolTip(QStringLiteral("Visualização de tabela de Sócios"));
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(14, 12, 14, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto label = [this](const QString &t) { return new QLabel(t, this); };
+    grid->addWidget(label(QStringLiteral("Do sócio :")), 0, 0);
+    auto *member = new QHBoxLayout;
+    member->setSpacing(4);
+    member->addWidget(xlocal1);
+    member->addWidget(vis_local1->button());
+    member->addWidget(nome_local1, 1);
+    grid->addLayout(member, 0, 1);
+    grid->addWidget(label(QStringLiteral("Da data :")), 1, 0);
+    grid->addWidget(xdata1, 1, 1, Qt::AlignLeft);
+    grid->addWidget(label(QStringLiteral("à data de documento :")), 2, 0);
+    grid->addWidget(xdata2, 2, 1, Qt::AlignLeft);
+    grid->addWidget(label(QStringLiteral("Tipo :")), 3, 0);
+    grid->addWidget(Optiongroup9, 3, 1, Qt::AlignLeft);
+    grid->addWidget(vis_local1->panel(), 4, 0, 1, 2);
+    grid->setRowMinimumHeight(4, 170);
+    grid->setRowStretch(4, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    buttons->addWidget(sair);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    setTabOrder(xlocal1, xdata1);
+    setTabOrder(xdata1, xdata2);
+    setTabOrder(xdata2, Command1);
+    for (QRadioButton *o : Optiongroup9->options())
+        o->setFocusPolicy(Qt::ClickFocus);
+
+    onEnter(xlocal1, [this] {
+        vis_local1->hide();
+        defaultPeriod();
+        if (!closingEmpty_ && !tconcorr.first()) {
+            closingEmpty_ = true;
+            later([this] {
+                dialogs().info(kNoMembers);
+                closeForm();
+            });
+        }
+    });
+    onLeave(xlocal1, [this] {
+        const qint64 n = xlocal1->value();
+        nome_local1->setText(n != 0 && tconcorr.seek(keys::str(n, 5)) ? tconcorr.text(QStringLiteral("nome")) : QString());
+    });
+    onEnter(vis_local1->button(), [this] { vis_local1->hide(); });
+    onEnter(Command1, [this] {
+        const qint64 n = xlocal1->value();
+        if (n != 0 && tconcorr.seek(keys::str(n, 5)))
+            nome_local1->setText(tconcorr.text(QStringLiteral("nome")));
+        else
+            fail(QStringLiteral("O sócio não existe."), xlocal1);
+    });
+    onClick(Command1, [this] {
+        if (checks(Command1))
+            print();
+    });
+    onClick(sair, [this] { closeForm(); });
+
+    activation = new memprint::Activation(this, [this] { activate(); });
+    xlocal1->setFocus();
+}
+
+LccForm::~LccForm()
+{
+    delete vis_local1->panel();
+    delete vis_local1;
+}
+
+void LccForm::opened() { activation->start(); }
+
+void LccForm::defaultPeriod()
+{
+    const QDate today = QDate::currentDate();
+    xdata1->setValue(QDate(today.year(), 1, 1));
+    xdata2->setValue(today);
+}
+
+void LccForm::activate()
+{
+    vis_local1->hide();
+    Optiongroup9->setValue(1);
+    defaultPeriod();
+    focusNow(xlocal1);
+    xlocal1->selectAll();
+}
+
+LccForm::Statement LccForm::build(Db &db, qint64 socio, const QString &nome, const QDate &from, const QDate &to,
+                                  bool unpaidOnly)
+{
+    Statement st;
+    Table mov(db, QStringLiteral("cp_socio"), QStringLiteral("cp_socio"));
+    Decimal periodo(0, 2);
+    for (bool ok = mov.seekPrefix(keys::str(socio, 5)); ok && !mov.eof(); mov.next()) {
+        if (mov.num(QStringLiteral("socio")) != socio)
+            break;
+        const QDate d = mov.date(QStringLiteral("data"));
+        const Decimal total = mov.dec(QStringLiteral("total"));
+        const Decimal vpago = mov.dec(QStringLiteral("vpago"));
+        const Decimal divida = (total - vpago).rescaled(2);
+        // Compared as date keys: an empty date sorts before every date.
+        const QString k = keys::dtos(d);
+        if (k < keys::dtos(from)) {
+            st.anterior += divida;
+            continue;
+        }
+        if (k > keys::dtos(to))
+            continue;
+        if (unpaidOnly && total == vpago)
+            continue;
+        periodo += divida;
+        Table::Values r;
+        for (const char *c : {"data", "codigo", "tipo", "nome_cp", "quant", "preco_un", "total", "pago", "descricao",
+                              "anilha1", "anilha2"})
+            r << std::pair{QString::fromLatin1(c), mov.value(QLatin1String(c))};
+        r << std::pair{QStringLiteral("socio"), QVariant(socio)} << std::pair{QStringLiteral("divida"), QVariant::fromValue(divida)}
+          << std::pair{QStringLiteral("nome"), QVariant(nome)};
+        st.rows << r;
+    }
+    st.anterior = st.anterior.rescaled(2);
+    st.total = (periodo + st.anterior).rescaled(2);
+    return st;
+}
+
+void LccForm::print()
+{
+    const qint64 n = xlocal1->value();
+    const bool unpaid = Optiongroup9->value().toInt() == 2;
+    const QDate from = xdata1->value();
+    const QDate to = xdata2->value();
+    setPub(QStringLiteral("tipo_cc"), unpaid ? QStringLiteral("(Apenas os documentos não pagos)")
+                                             : QStringLiteral("(Todos os movimentos)"));
+    setPub(QStringLiteral("periodos"), QStringLiteral("Da data ") + from.toString(QStringLiteral("dd/MM/yyyy"))
+                                           + QStringLiteral(" à data ") + to.toString(QStringLiteral("dd/MM/yyyy")));
+    receipt::setClubParams(db());
+    const Statement st = build(db(), n, tconcorr.text(QStringLiteral("nome")), from, to, unpaid);
+    setPub(QStringLiteral("divida_anterior"), st.anterior.toString());
+    setPub(QStringLiteral("divida_total"), st.total.toString());
+    bool shown = false;
+    {
+        receipt::Hold hold;
+        QString error;
+        if (!hold.ok() || !receipt::fill(db(), st.rows, &error)) {
+            dialogs().info(error.isEmpty() ? QStringLiteral("A tabela de comprovativos está em uso por outro formulário.") : error);
+        } else {
+            Table bkrec(db(), QStringLiteral("bkrec"), QStringLiteral("bkrec"));
+            bkrec.first();
+            shown = reports::preview(QStringLiteral("lcsoc"), reports::rowsOf(bkrec));
+        }
+    }
+    focusNow(xlocal1);
+    if (shown)
+        activation->activated();
+}
+
+} // namespace zrm
+
+ZRM_REGISTER_FORM("lcc", zrm::LccForm)
