@@ -1,5 +1,6 @@
 #include "forms/ledger/listings.h"
 
+#include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/store.h"
 #include "platform/table.h"
@@ -9,6 +10,7 @@
 #include "ui/registry.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
 
 namespace zrm::ledger {
 
@@ -38,12 +40,6 @@ QString listingTitle(bool c, bool q)
 }
 
 } // namespace
-
-QList<QHash<QString, QVariant>> bklcpRows(Db &db, const QString &tag)
-{
-    Table t(db, QStringLiteral("bklcp"), tag);
-    return reports::rowsOf(t);
-}
 
 // ---- lcp_g ----
 

@@ -6,8 +6,6 @@
 
 namespace zrm::ledger {
 
-// The rows of bklcp in the order of one of its tags, for the preview.
-QList<QHash<QString, QVariant>> bklcpRows(Db &db, const QString &tag);
 
 class LcpGForm : public SelectionForm {
     Q_OBJECT

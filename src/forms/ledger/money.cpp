@@ -5,6 +5,9 @@
 #include "platform/keys.h"
 #include "platform/scratch.h"
 #include "platform/store.h"
+#include "platform/table.h"
+
+#include <QStringList>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,18 +41,11 @@ QString trimmed(const QVariant &v)
     return s;
 }
 
-// The date test of one run of the merge: the period (both ends included) or,
-// for the treasury map's opening balance, "before the first day" (an empty
-// date counts as before it).
+// The period of one run of the merge, both ends included.
 struct DateTest {
     QString lo, hi;
-    bool before = false;
-    QString sql(const QString &column) const
-    {
-        return before ? QStringLiteral("(\"%1\" < ? OR \"%1\" = '')").arg(column)
-                      : QStringLiteral("\"%1\" >= ? AND \"%1\" <= ?").arg(column);
-    }
-    QVariantList binds() const { return before ? QVariantList{lo} : QVariantList{lo, hi}; }
+    QString sql(const QString &column) const { return QStringLiteral("\"%1\" >= ? AND \"%1\" <= ?").arg(column); }
+    QVariantList binds() const { return {lo, hi}; }
 };
 
 bool run(Db &db, QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
@@ -70,12 +66,12 @@ bool mergeWith(Db &db, const Selection &s, const DateTest &dt,
 {
     const Chart chart = Chart::read(db, error);
     QHash<qint64, QString> names;
-    if (s.contas || s.quotas || s.fed)
+    if (s.labels && (s.contas || s.quotas || s.fed))
         names = memberNames(db);
     QSqlQuery q(db.sql());
 
     // General movements, in stored order.
-    if (s.geral) {
+    {
         const QString sql = QStringLiteral("SELECT \"codigo\", \"tipo\", \"nome_cp\", \"quant\", \"preco_un\", \"total\", "
                                            "\"data\" FROM %1 WHERE %2 AND %3 AND \"codigo\" >= ? AND \"codigo\" <= ? "
                                            "ORDER BY rowid")
@@ -117,7 +113,8 @@ bool mergeWith(Db &db, const Selection &s, const DateTest &dt,
             m.preco_un = cents(q.value(5));
             m.total = cents(q.value(6));
             m.data = q.value(7).toString();
-            m.desc_cp = memberLabel(q.value(0).toLongLong(), names);
+            if (s.labels)
+                m.desc_cp = memberLabel(q.value(0).toLongLong(), names);
             m.anilha1 = q.value(8).toString();
             m.anilha2 = q.value(9).toString();
             take(m);
@@ -138,7 +135,8 @@ bool mergeWith(Db &db, const Selection &s, const DateTest &dt,
             Movement m;
             m.quant = Decimal(1, 2);
             m.data = q.value(4).toString();
-            m.desc_cp = memberLabel(q.value(0).toLongLong(), names);
+            if (s.labels)
+                m.desc_cp = memberLabel(q.value(0).toLongLong(), names);
             m.tipo = QStringLiteral("P");
             m.preco_un = v;
             m.total = v;
@@ -277,7 +275,7 @@ QString memberLabel(qint64 socio, const QHash<qint64, QString> &names)
 
 bool merge(Db &db, const Selection &s, const std::function<void(const Movement &)> &take, QString *error)
 {
-    DateTest dt{iso(s.d1), iso(s.d2), false};
+    DateTest dt{iso(s.d1), iso(s.d2)};
     return mergeWith(db, s, dt, take, error);
 }
 
@@ -373,6 +371,35 @@ void boxTotals(QList<Line> &rows)
 
 // ---- bklcp ----
 
+QList<QHash<QString, QVariant>> bklcpRows(Db &db, const QString &tag)
+{
+    // One query in the tag's order (key, then storage order, as the cursor
+    // walks it): a year's listing holds tens of thousands of rows.
+    QList<QHash<QString, QVariant>> rows;
+    Table t(db, QStringLiteral("bklcp"), tag);
+    const catalog::TableDef *def = catalog::find(QStringLiteral("bklcp"));
+    const catalog::Tag *k = def ? def->tag(tag) : nullptr;
+    if (!t.isOpen() || !k)
+        return rows;
+    const QList<catalog::Column> cols = t.columns();
+    QStringList names;
+    for (const catalog::Column &c : cols)
+        names << QLatin1Char('"') + c.name + QLatin1Char('"');
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"_deleted\" = 0 ORDER BY (%3), rowid")
+                    .arg(names.join(QStringLiteral(", ")), db.ref(QStringLiteral("bklcp")), k->key.sql)))
+        return rows;
+    while (q.next()) {
+        QHash<QString, QVariant> r;
+        for (int i = 0; i < cols.size(); ++i)
+            r.insert(cols[i].name, catalog::fromStorage(cols[i], q.value(i)));
+        rows << r;
+    }
+    return rows;
+}
+
+
 bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
 {
     QString err;
@@ -382,27 +409,46 @@ bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
     auto col = [def](const char *n) { return *def->column(QString::fromLatin1(n)); };
     const catalog::Column cNome = col("nome_cp"), cTipo = col("tipo"), cMov = col("mov"), cDesc = col("desc_cp"),
                           cA1 = col("anilha1"), cA2 = col("anilha2"), cM22 = col("modelo22");
-    QSqlQuery q(db.sql());
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (\"codigo\", \"nome_cp\", \"tipo\", \"mov\", \"quant\", \"preco_un\", "
-                                  "\"total\", \"data\", \"desc_cp\", \"anilha1\", \"anilha2\", \"modelo22\", \"totmod\") "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(db.ref(QStringLiteral("bklcp")))))
-        return fail(error, q.lastError().text());
+    // Fifty rows a statement (650 values, under SQLite's 999): a year's listing
+    // is tens of thousands of rows.
+    constexpr int kBatch = 50;
+    const QString head = QStringLiteral("INSERT INTO %1 (\"codigo\", \"nome_cp\", \"tipo\", \"mov\", \"quant\", "
+                                        "\"preco_un\", \"total\", \"data\", \"desc_cp\", \"anilha1\", \"anilha2\", "
+                                        "\"modelo22\", \"totmod\") VALUES ")
+                             .arg(db.ref(QStringLiteral("bklcp")));
+    const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto statement = [&](int n) {
+        QStringList values;
+        for (int i = 0; i < n; ++i)
+            values << one;
+        return head + values.join(QStringLiteral(", "));
+    };
+    QSqlQuery full(db.sql());
+    if (!full.prepare(statement(kBatch)))
+        return fail(error, full.lastError().text());
     auto text = [](const catalog::Column &c, const QString &v) { return keys::pad(v, c.width); };
-    for (const Line &l : rows) {
-        q.addBindValue(l.codigo);
-        q.addBindValue(text(cNome, l.nome_cp));
-        q.addBindValue(text(cTipo, l.tipo));
-        q.addBindValue(text(cMov, l.mov));
-        q.addBindValue(l.quant.rescaled(2).units());
-        q.addBindValue(l.preco_un.rescaled(2).units());
-        q.addBindValue(l.total.rescaled(2).units());
-        q.addBindValue(l.data.isEmpty() ? QStringLiteral("") : l.data);
-        q.addBindValue(text(cDesc, l.desc_cp));
-        q.addBindValue(text(cA1, l.anilha1));
-        q.addBindValue(text(cA2, l.anilha2));
-        q.addBindValue(text(cM22, l.modelo22));
-        q.addBindValue(l.totmod.rescaled(2).units());
+    for (qsizetype at = 0; at < rows.size(); at += kBatch) {
+        const int n = int(qMin<qsizetype>(kBatch, rows.size() - at));
+        QSqlQuery part(db.sql());
+        QSqlQuery &q = n == kBatch ? full : part;
+        if (n != kBatch && !q.prepare(statement(n)))
+            return fail(error, q.lastError().text());
+        for (int k = 0; k < n; ++k) {
+            const Line &l = rows[at + k];
+            q.addBindValue(l.codigo);
+            q.addBindValue(text(cNome, l.nome_cp));
+            q.addBindValue(text(cTipo, l.tipo));
+            q.addBindValue(text(cMov, l.mov));
+            q.addBindValue(l.quant.rescaled(2).units());
+            q.addBindValue(l.preco_un.rescaled(2).units());
+            q.addBindValue(l.total.rescaled(2).units());
+            q.addBindValue(l.data.isEmpty() ? QStringLiteral("") : l.data);
+            q.addBindValue(text(cDesc, l.desc_cp));
+            q.addBindValue(text(cA1, l.anilha1));
+            q.addBindValue(text(cA2, l.anilha2));
+            q.addBindValue(text(cM22, l.modelo22));
+            q.addBindValue(l.totmod.rescaled(2).units());
+        }
         if (!q.exec())
             return fail(error, q.lastError().text());
     }
@@ -441,7 +487,9 @@ bool fillTotals(Db &db, const Selection &s, QString *error)
     return fill(db, error, [&](QList<Line> &rows) {
         const Chart chart = Chart::read(db, error);
         CodeTotals totals(chart);
-        if (!merge(db, s, [&](const Movement &m) { totals.add(m); }, error))
+        Selection t = s;
+        t.labels = false;
+        if (!merge(db, t, [&](const Movement &m) { totals.add(m); }, error))
             return false;
         rows = totals.rows();
         for (Line &l : rows)
@@ -457,6 +505,7 @@ bool fillModelo22(Db &db, const Selection &s, QString *error)
         CodeTotals totals(chart);
         Selection m = s;
         m.fed = false;   // the map never reads the federation dues nor the insurance
+        m.labels = false;
         if (!merge(db, m, [&](const Movement &mv) { totals.add(mv); }, error))
             return false;
         rows = totals.rows();
@@ -501,26 +550,43 @@ bool fillTreasury(Db &db, const QDate &d1, const QDate &d2, bool opening, Treasu
     s.contas = true;
     s.quotas = true;
 
-    // Opening balance: everything before the first day, on codes that have a
-    // line; federation dues and insurance enter as income and cost alike, so
-    // they are left out.
+    // Opening balance: everything before the first day (an empty date counts
+    // as before it) on codes of the window that have a line. On a per-code row
+    // income minus cost is the signed total of a general movement, the total of
+    // a member movement and the amount of a club due, so the sums say it at
+    // once; federation dues and insurance enter as income and cost alike.
     if (opening) {
-        CodeTotals before(chart, DuesNames::treasury());
-        s.fed = false;
-        DateTest dt{iso(d1), QString(), true};
-        auto hasLine = [&](qint64 codigo) {
-            const Code *c = chart.find(codigo);
-            return c && c->num_bal > 0;
-        };
-        if (!mergeWith(db, s, dt, [&](const Movement &m) { if (hasLine(m.codigo)) before.add(m); }, error))
-            return false;
-        for (const Line &l : before.rows())
-            t.saldoInicial += l.preco_un - l.quant;
+        const QString lined = QStringLiteral("\"codigo\" >= ? AND \"codigo\" <= ? AND \"codigo\" IN (SELECT c.\"codigo\" "
+                                             "FROM %1 c WHERE c.\"_deleted\" = 0 AND c.\"num_bal\" > 0)")
+                                  .arg(db.ref(QStringLiteral("cus_pro")));
+        const QVariantList binds{iso(d1), s.c1, s.c2};
+        for (const char *table : {"cp_geral", "cp_socio"}) {
+            QSqlQuery q(db.sql());
+            if (!run(db, q, QStringLiteral("SELECT COALESCE(SUM(\"total\"), 0) FROM %1 WHERE %2 AND (\"data\" < ? OR "
+                                           "\"data\" = '') AND %3")
+                                .arg(db.ref(QString::fromLatin1(table)), kDel, lined),
+                     binds, error))
+                return false;
+            if (q.next())
+                t.saldoInicial += cents(q.value(0));
+        }
+        const Code *dues = chart.find(121);
+        if (dues && dues->num_bal > 0 && s.c1 <= 121 && 121 <= s.c2) {
+            QSqlQuery q(db.sql());
+            if (!run(db, q, QStringLiteral("SELECT COALESCE(SUM(\"valor\"), 0) FROM %1 WHERE %2 AND \"data_pag\" <> '' "
+                                           "AND \"data_pag\" < ?")
+                                .arg(db.ref(QStringLiteral("quotas")), kDel),
+                     {iso(d1)}, error))
+                return false;
+            if (q.next())
+                t.saldoInicial += cents(q.value(0));
+        }
     }
 
     // The period, every source (the older map: without federation dues and insurance).
     CodeTotals period(chart, DuesNames::treasury());
     s.fed = opening;
+    s.labels = false;
     s.d1 = d1;
     s.d2 = d2;
     if (!merge(db, s, [&](const Movement &m) { period.add(m); }, error))

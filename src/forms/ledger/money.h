@@ -65,7 +65,7 @@ struct Selection {
     bool contas = true;     // member-account movements
     bool quotas = true;     // paid monthly club dues (only with 121 in the range)
     bool fed = false;       // paid federation dues and insurance
-    bool geral = true;      // general movements (off only for the treasury map's opening balance)
+    bool labels = true;     // member labels of the rows (the per-code runs need none)
 };
 
 enum class Source { Geral, Socio, Quota, FedIncome, FedCost, SegIncome, SegCost };
@@ -145,6 +145,10 @@ Line listingLine(const Movement &m);
 // The Modelo 22 box totals: sorts the rows by box, then code, and gives each
 // row the absolute value of income minus cost over the rows of its box.
 void boxTotals(QList<Line> &rows);
+
+// The rows of bklcp in the order of one of its tags (key, then storage
+// order), as the preview takes them: column name -> value as a Table reads it.
+QList<QHash<QString, QVariant>> bklcpRows(Db &db, const QString &tag);
 
 // Replaces the rows of `bklcp` (inside the caller's transaction).
 bool writeBklcp(Db &db, const QList<Line> &rows, QString *error = nullptr);
