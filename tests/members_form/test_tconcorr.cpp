@@ -245,6 +245,8 @@ void MembersFormTest::saveChecks()
         QVERIFY(d.key(Qt::Key_Delete));
     }
     d.clearMessages();
+    // A real box: the focus comes back to the form after it closes.
+    d.dialogs().showBoxes(true);
     QVERIFY(d.click("guardar"));
     QCOMPARE(d.messages(), QStringList{message});
     QCOMPARE(d.focused(), focus);
@@ -373,6 +375,8 @@ void MembersFormTest::deletion_data()
     QTest::newRow("unpaid dues only") << "" << false << false << "";
     QTest::newRow("movement") << "cp_socio" << false << false
                               << "Este sócio não pode ser anulado porque tem movimentos conta corrente.";
+    QTest::newRow("movement and paid dues") << "cp_socio" << true << false
+                                            << "Este sócio não pode ser anulado porque tem movimentos conta corrente.";
     QTest::newRow("deleted movement") << "cp_socio" << false << true << "";
     QTest::newRow("paid monthly due") << "quotas" << true << false
                                       << "Este sócio não pode ser anulado porque tem quotas pagas.";
@@ -400,8 +404,11 @@ void MembersFormTest::deletion()
     addRow(d, "quotasf", {{"socio", 20}, {"ano", 2024}, {"valor", "30.00"}});
     addRow(d, "quotas", {{"socio", 10}, {"ano", 2024}, {"mes", 1}, {"valor", "2.50"}});
     addRow(d, "quotass", {{"socio", 10}, {"ano", 2024}, {"valor", "12.00"}});
-    if (table == "cp_socio")
+    if (table == "cp_socio") {
         addRow(d, table, {{"socio", 20}, {"data", QDate(2024, 1, 5)}, {"doc", 1}}, deletedRow);
+        if (paid)
+            addRow(d, "quotas", {{"socio", 20}, {"ano", 2023}, {"mes", 6}, {"doc_pag", 7}});
+    }
     else if (table == "quotas")
         addRow(d, table, {{"socio", 20}, {"ano", 2023}, {"mes", 6}, {"doc_pag", 7}}, deletedRow);
     else if (table == "quotasf" || table == "quotass")
