@@ -127,6 +127,9 @@ void MembersFormTest::screenshot()
         if (QLatin1String(name) == QLatin1String("tconcorr")) {
             QVERIFY(d.click("vis_tconcorr"));
             QVERIFY(!QImage(shoot(d, "tconcorr_picker")).isNull());
+            QVERIFY(d.click("reverter"));
+            QVERIFY(d.selectPage("pageframe1", "Consultar"));
+            QVERIFY(!QImage(shoot(d, "tconcorr_browse")).isNull());
         }
     }
 }
