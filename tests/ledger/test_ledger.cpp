@@ -8,6 +8,7 @@
 #include "platform/db.h"
 #include "platform/store.h"
 #include "platform/table.h"
+#include "reports/paint.h"
 #include "support/formdriver.h"
 #include "ui/fields.h"
 #include "ui/form.h"
@@ -853,6 +854,13 @@ void TestLedger::screenshot()
     chart(d.dataDir());
     geral(d.dataDir(), D(2012, 1, 1), 130, "1", "5", "Subsídio da câmara");
     geral(d.dataDir(), D(2012, 2, 1), 200, "2", "10.50", "Compra de anilhas");
+    const QDate today = QDate::currentDate();
+    geral(d.dataDir(), today, 130, "1", "250", "Subsídio");
+    geral(d.dataDir(), today, 205, "1", "80.40", "Transporte para a solta");
+    member(d.dataDir(), 7, "Manuel Sousa");
+    socioMov(d.dataDir(), 7, today, 111, "10", "0.75", "0000100/26", "0000109/26");
+    add(d.dataDir(), "quotas", {{"socio", 7}, {"ano", today.year()}, {"mes", 1}, {"valor", money("15")},
+                                {"doc_pag", 1}, {"data_pag", today}});
     for (const char *name : {"cp_geral", "lcp_g", "anexo2"}) {
         QVERIFY2(d.open(name), qPrintable(d.error()));
         d.settle();
@@ -862,6 +870,14 @@ void TestLedger::screenshot()
                                                                   .arg(QString::fromLatin1(name),
                                                                        QGuiApplication::platformName()));
         QVERIFY(shot.save(file));
+        if (QString::fromLatin1(name) != QLatin1String("cp_geral")) {
+            d.click("Command1");
+            const auto &call = d.reports().last();
+            QVERIFY2(call.document.has_value(), qPrintable(call.error));
+            const QImage page = reports::renderPage(*call.document, 0, 80);
+            QVERIFY(page.save(QDir::current().absoluteFilePath(
+                QStringLiteral("ledger_%1_%2.png").arg(call.templateName, QGuiApplication::platformName()))));
+        }
         d.closeForm();
     }
 }

@@ -81,7 +81,7 @@ ConAnilhaForm::ConAnilhaForm() : Form(QStringLiteral("con_anilha"))
     setIconPicture(QStringLiteral("lista.ico"));
     anilha = new MaskedEdit(QStringLiteral("#######/99"), QStringLiteral("K"), this);
     anilha->setObjectName(QStringLiteral("anilha"));
-    confirmarB = memprint::button(QStringLiteral("confirmar"), QStringLiteral("Confirmar"), QStringLiteral("wzok.bmp"),
+    confirmarB = memprint::button(QStringLiteral("confirmar"), QStringLiteral("Confirmar"), QStringLiteral("wzlocate.bmp"),
                                   this, false);
     sairB = memprint::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this, true);
     auto *g = new QGridLayout(this);

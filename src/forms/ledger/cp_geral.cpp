@@ -53,7 +53,8 @@ QPushButton *headerButton(const QString &name, const QString &caption, QWidget *
 CpGeralForm::CpGeralForm() : Form(QStringLiteral("cp_geral"))
 {
     setCaption(QStringLiteral("Lançamento de Custos e Proveitos Gerais"));
-    setIconPicture(QStringLiteral("custos.ico"));
+    setIconPicture(QStringLiteral("situac.ico"));
+    setMinimumSize(700, 440);
 
     grid = new QueryGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
@@ -97,7 +98,7 @@ CpGeralForm::CpGeralForm() : Form(QStringLiteral("cp_geral"))
     xtotal->setFocusPolicy(Qt::NoFocus);
 
     novoB = pictureButton(QStringLiteral("novo"), QStringLiteral("Novo"), QStringLiteral("wznew.bmp"), this);
-    alterarB = pictureButton(QStringLiteral("ALTERAR"), QStringLiteral("Alterar"), QStringLiteral("wzedit.bmp"), this);
+    alterarB = pictureButton(QStringLiteral("ALTERAR"), QStringLiteral("Alterar"), QStringLiteral("nota.bmp"), this);
     anularB = pictureButton(QStringLiteral("anular"), QStringLiteral("Anular"), QStringLiteral("wzdelete.bmp"), this);
     guardarB = pictureButton(QStringLiteral("guardar"), QStringLiteral("Guardar"), QStringLiteral("wzsave.bmp"), this);
     reverterB = pictureButton(QStringLiteral("reverter"), QStringLiteral("Desfazer"), QStringLiteral("wzundo.bmp"), this);
@@ -157,10 +158,13 @@ CpGeralForm::CpGeralForm() : Form(QStringLiteral("cp_geral"))
     g->addWidget(label(QStringLiteral("Data :")), 0, 0);
     g->addWidget(xdata, 0, 1);
     g->addWidget(label(QStringLiteral("Código :")), 0, 2);
-    g->addWidget(xcodigo, 0, 3);
-    g->addWidget(xtipo, 0, 4);
+    auto *code = new QHBoxLayout;
+    code->addWidget(xcodigo);
+    code->addWidget(xtipo);
+    code->addStretch(1);
+    g->addLayout(code, 0, 3);
     g->addWidget(label(QStringLiteral("Descrição :")), 1, 0);
-    g->addWidget(xnome_cp, 1, 1, 1, 4);
+    g->addWidget(xnome_cp, 1, 1, 1, 3);
     g->addWidget(label(QStringLiteral("Quantidade :")), 2, 0);
     g->addWidget(xquant, 2, 1);
     g->addWidget(label(QStringLiteral("Preço :")), 2, 2);
@@ -316,6 +320,8 @@ void CpGeralForm::novo()
 
 void CpGeralForm::alterar()
 {
+    if (grid->currentValue(QStringLiteral("rid")).toLongLong() <= 0)
+        return;   // no visible row: nothing to change
     if (!dialogs().question(QStringLiteral("Deseja alterar Lançamento ?"), QStringLiteral("Alteração de Lançamentos"))) {
         browse();
         return;
