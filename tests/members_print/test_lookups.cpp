@@ -43,7 +43,7 @@ QList<QVariantMap> scratchRows(FormDriver &d)
     QSqlQuery q = db.exec("SELECT * FROM " + db.ref("bk_c_p") + " WHERE _deleted = 0 ORDER BY rowid");
     while (q.next()) {
         QVariantMap m;
-        for (const QString &c : {"associacao", "colectivid", "numero", "nome_colec", "nome_conco", "fed", "anilha",
+        for (const char *c : {"associacao", "colectivid", "numero", "nome_colec", "nome_conco", "fed", "anilha",
                                  "pontos"})
             m.insert(c, q.value(c));
         out << m;

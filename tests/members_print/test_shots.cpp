@@ -49,7 +49,7 @@ void keep(const QImage &img, const QString &name)
 
 void MembersPrintTest::shots()
 {
-    for (const QString &name : {"con_nlf", "con_nome", "lconcorr", "mailing", "lcs"}) {
+    for (const char *name : {"con_nlf", "con_nome", "lconcorr", "mailing", "lcs"}) {
         FormDriver d;
         fixture(d);
         QVERIFY2(d.open(name), qPrintable(d.error()));

@@ -24,23 +24,9 @@ ConNlfForm::ConNlfForm()
     setIconPicture(QStringLiteral("lista.ico"));
 
     xnlf = numberField(QStringLiteral("xnlf"), 5, this);   // "99999", whole content selected on entry
-    confirmar = memprint::button(QStringLiteral("confirmar"), QStringLiteral("Confirmar"),
-                                 QStringLiteral("pushb.bmp"), this, false);
-    sair = memprint::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this, true);
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 16, 16, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(14);
-    grid->addWidget(new QLabel(QStringLiteral("Número de Licença Federativa :"), this), 0, 0);
-    grid->addWidget(xnlf, 0, 1, Qt::AlignLeft);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(confirmar);
-    buttons->addWidget(sair);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    setTabOrder(xnlf, confirmar);
+    const memprint::LookupButtons b = memprint::lookupLayout(this, QStringLiteral("Número de Licença Federativa :"), xnlf);
+    confirmar = b.confirmar;
+    sair = b.sair;
 
     activation = new memprint::Activation(this, [this] { activate(); });
     onClick(confirmar, [this] { confirm(); });

@@ -33,23 +33,9 @@ ConNomeForm::ConNomeForm()
 
     // 25 characters of any kind, upper case as typed, selected on entry.
     xnlf = textField(QStringLiteral("xnlf"), kWidth, this, QStringLiteral("K!"));
-    confirmar = memprint::button(QStringLiteral("confirmar"), QStringLiteral("Confirmar"),
-                                 QStringLiteral("pushb.bmp"), this, false);
-    sair = memprint::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this, true);
-
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 16, 16, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(14);
-    grid->addWidget(new QLabel(QStringLiteral("Nome :"), this), 0, 0);
-    grid->addWidget(xnlf, 0, 1, Qt::AlignLeft);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(confirmar);
-    buttons->addWidget(sair);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    setTabOrder(xnlf, confirmar);
+    const memprint::LookupButtons b = memprint::lookupLayout(this, QStringLiteral("Nome :"), xnlf);
+    confirmar = b.confirmar;
+    sair = b.sair;
 
     activation = new memprint::Activation(this, [this] { activate(); });
     onClick(confirmar, [this] { confirm(); });

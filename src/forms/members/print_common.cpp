@@ -7,6 +7,9 @@
 #include "ui/form.h"
 #include "ui/maintenance.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -123,6 +126,27 @@ void Activation::subWindowActivated(QMdiSubWindow *w)
     last_ = w;
     if (back)
         activated();
+}
+
+LookupButtons lookupLayout(QWidget *form, const QString &label, QWidget *field)
+{
+    LookupButtons b;
+    b.confirmar = button(QStringLiteral("confirmar"), QStringLiteral("Confirmar"), QStringLiteral("pushb.bmp"), form, false);
+    b.sair = button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), form, true);
+    auto *grid = new QGridLayout(form);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(14);
+    grid->addWidget(new QLabel(label, form), 0, 0);
+    grid->addWidget(field, 0, 1, Qt::AlignLeft);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(b.confirmar);
+    buttons->addWidget(b.sair);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    QWidget::setTabOrder(field, b.confirmar);
+    return b;
 }
 
 } // namespace zrm::memprint

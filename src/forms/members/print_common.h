@@ -57,6 +57,14 @@ QPushButton *button(const QString &name, const QString &caption, const QString &
 // closing is not such a moment; the preview closing is, and the forms call
 // `activated()` themselves after it (a modal preview leaves the sub-window
 // active for the MDI area).
+// The look-up forms: one labelled field above "Confirmar" and "Sair", laid
+// out on the form with the Tab order field → "Confirmar".
+struct LookupButtons {
+    QPushButton *confirmar;
+    QPushButton *sair;
+};
+LookupButtons lookupLayout(QWidget *form, const QString &label, QWidget *field);
+
 class Activation : public QObject {
     Q_OBJECT
 public:
