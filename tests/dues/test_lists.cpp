@@ -292,4 +292,20 @@ void DuesTest::lists_speed()
     QVERIFY(d.click("pagar"));
     QVERIFY2(t.elapsed() < 300, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(d.value("xdocpag").toLongLong(), 119999);   // the highest, 119998, plus 1
+    d.closeForm();
+    // The yearly rebuild over 500 members and 20 years of federation dues.
+    QVERIFY(d.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                   "INSERT INTO quotasf (socio, nome, ano, valor, doc_pag, data_pag) "
+                   "SELECT 1 + i / 20, printf('%-40s', 'SOCIO ' || (1 + i / 20)), 2001 + i % 20, 3000, "
+                   "CASE WHEN i % 2 = 0 THEN i + 1 ELSE 0 END, CASE WHEN i % 2 = 0 THEN '2019-03-09' ELSE '' END FROM n"));
+    QVERIFY(d.exec("UPDATE tconcorr SET nome = printf('%-40s', 'NOVO ' || numero) WHERE numero % 7 = 0"));
+    d.clearMessages();
+    QVERIFY(d.open("quotasf"));
+    QVERIFY(d.replace("xano", "2020"));
+    t.restart();
+    QVERIFY(d.tab());
+    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(d.messages(), QStringList());
+    QCOMPARE(duesRows(d, "quotasf", "ano = 2020").size(), 500);
+    QCOMPARE(duesRows(d, "quotasf", "ano = 2020 AND socio = 7")[0]["nome"].toString().trimmed(), QString("NOVO 7"));
 }

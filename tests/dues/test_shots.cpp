@@ -46,6 +46,16 @@ void DuesTest::shots()
         const QString dir = qEnvironmentVariable("ZRM_SHOTS");
         if (!dir.isEmpty())
             QVERIFY(img.save(dir + "/" + s.form + ".png"));
+        if (s.form == QLatin1String("lpag_snf")) {
+            // The paid list of the year of the paid row.
+            QVERIFY(d.replace("xano", "2024"));
+            QVERIFY(d.click("Command1"));
+            const auto &c = d.reports().last();
+            QCOMPARE(numbers(c), QList<qint64>{6});
+            QVERIFY2(c.document, qPrintable(c.error));
+            if (!dir.isEmpty() && !c.document->pages.isEmpty())
+                QVERIFY(zrm::reports::renderPage(*c.document, 0, 96).save(dir + "/lpagsf.png"));
+        }
         if (s.form == QLatin1String("quotas")) {
             QVERIFY(d.click("reverter"));
             QVERIFY(d.clickRow("Grid1", 1));
