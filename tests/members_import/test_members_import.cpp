@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -242,6 +243,7 @@ private slots:
     void lines();
     void wholeNumbers();
     void loadStages();
+    void nxrTablesOfTheRacingProduct();
     void loadRefusals_data();
     void loadRefusals();
     void importChecks();
@@ -362,6 +364,42 @@ void TestMembersImport::loadStages()
     const sinc::LoadResult again = sinc::load(db, kNxr, kVkt);
     QVERIFY(again.ok());
     QCOMPARE(count(d, "SELECT count(*) FROM bksinc"), 5);
+}
+
+// The racing product's own tables, written by an independent writer
+// (python3-dbf): Visual FoxPro clubs with a deleted row first, dBase III
+// associations, CP850 names.
+void TestMembersImport::nxrTablesOfTheRacingProduct()
+{
+    FormDriver d;
+    const QString data = folder(kNxr + "\\data");
+    const char *script = R"PY(
+import dbf, sys
+d = sys.argv[1]
+c = dbf.Table(d + '/colect.dbf', 'codigo C(3); associ N(2,0); nome C(40); localidade C(30)',
+              dbf_type='vfp', codepage='cp850')
+c.open(dbf.READ_WRITE)
+c.append(('7', 5, 'Apagado', ''))
+dbf.delete(c[0])
+c.append(('7', 5, 'Clube Columbófilo de Ílhavo', 'Ílhavo'))
+c.close()
+a = dbf.Table(d + '/associ.dbf', 'codigo N(2,0); nome C(50)', dbf_type='db3', codepage='cp850')
+a.open(dbf.READ_WRITE)
+a.append((5, 'Associação Columbófila do Distrito de Aveiro'))
+a.close()
+)PY";
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), data});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    writeCensus({header(" 5", "007"), member(M{101, "A"})});
+    zrm::Db db(d.dataDir());
+    const sinc::LoadResult r = sinc::load(db, kNxr, kVkt);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    const auto found = ::rows("SELECT nome_a, nome_c FROM bksinc");
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].value("nome_c").toString().trimmed(), QString("Clube Columbófilo de Ílhavo"));
+    QCOMPARE(found[0].value("nome_a").toString().trimmed(), QString("Associação Columbófila do Distrito de Aveiro"));
 }
 
 void TestMembersImport::loadRefusals_data()
@@ -648,7 +686,8 @@ void TestMembersImport::formLeaveThenClickStagesOnce()
 {
     FormDriver d;
     standardNxr();
-    writeCensus({header(" 5", "007"), member(M{101, "A"}), member(M{102, "B"})});
+    // Names are matched without regard to case.
+    writeCensus({header(" 5", "007"), member(M{101, "A"}), member(M{102, "B"})}, "C:\\vkt", "MISKAR2");
     QVERIFY(d.open("sinc"));
     QVERIFY(d.focus("xtavrel"));
     QVERIFY(d.click("carregar"));
