@@ -500,6 +500,20 @@ bool writeSiteWithoutZones(Db &db, const Site &site)
     return ok && g_error.isEmpty();
 }
 
+bool ensurePlaceholders(Db &db, const QString &folder)
+{
+    g_error.clear();
+    for (int k = 1; k <= 6; ++k)
+        for (const char t : {'g', 'm', 'f', 'v', 'w'})
+            placeholder(folder, QStringLiteral("prova3%1%2.htm").arg(k).arg(QLatin1Char(t)));
+    for (const Group &g : groups(db))
+        for (const char c : {'c', 'o', 'p', '4', '5'})
+            placeholder(folder, QStringLiteral("provo") + QLatin1Char(c) + g.code + QStringLiteral(".htm"));
+    for (const Race &r : races(db))
+        placeholders(folder, resultPages(r.ano, r.numero));
+    return g_error.isEmpty();
+}
+
 bool writeIndexWithZones(Db &db, const Site &site)
 {
     g_error.clear();

@@ -62,6 +62,11 @@ bool writeIndexWithZones(Db &db, const QString &clubName);
 bool writeListsWithZones(Db &db, const Site &site);
 bool writeListsWithZones(Db &db, const QString &clubName);
 
+// The placeholder set of the site without zones, without writing a page:
+// prova3{k}{t} (k 1..6), provo{c}{g} for every group and the six result pages
+// of every race; nota.bmp too. The copy of classification files calls it.
+bool ensurePlaceholders(Db &db, const QString &folder);
+
 // Page names of the scheme (lower case). year: four digits; zone: "" without
 // zones, else the stored code (trimmed and lower-cased here).
 QString resultPage(int year, int number, int kind, const QString &zone = {});
