@@ -526,15 +526,17 @@ void TestLedger::movementForm()
     QCOMPARE(d.focused(), "xcodigo");
 
     // 141 to 144 pass the code field and are refused at "Guardar".
-    d.replace("xcodigo", "142");
-    d.tab();
-    QVERIFY(d.messages().isEmpty());
-    d.replace("xquant", "2");
-    d.replace("xpreco_un", "10.50");
-    d.click("guardar");
-    QCOMPARE(d.takeMessages(), QStringList{"Não pode efectuar lançamento neste código interno."});
-    QCOMPARE(d.value("xcodigo").toLongLong(), 142);
-    QCOMPARE(d.focused(), "xcodigo");
+    for (const char *code : {"141", "142", "143", "144"}) {
+        d.replace("xcodigo", code);
+        d.tab();
+        QVERIFY(d.messages().isEmpty());
+        d.replace("xquant", "2");
+        d.replace("xpreco_un", "10.50");
+        d.click("guardar");
+        QCOMPARE(d.takeMessages(), QStringList{"Não pode efectuar lançamento neste código interno."});
+        QCOMPARE(d.value("xcodigo").toLongLong(), QString::fromLatin1(code).toLongLong());
+        QCOMPARE(d.focused(), "xcodigo");
+    }
     QCOMPARE(d.scalar("SELECT count(*) FROM cp_geral").toLongLong(), 0);
 
     // A zero total is refused.
@@ -726,6 +728,7 @@ void TestLedger::mapForms()
     QCOMPARE(call.param("__saldo_final").value<Decimal>(), dec("850"));
     QVERIFY(!Store::instance().contains("__saldo_inicial"));   // only while the print runs
     QCOMPARE(pub("__saldo_final").value<Decimal>(), dec("850"));
+    QVERIFY(call.document->pages[0].texts().contains("Saldo final"));
     QCOMPARE(d.focused(), "xDATA1");
     d.closeForm();
 
@@ -736,6 +739,9 @@ void TestLedger::mapForms()
     QVERIFY(!call.hasParam("__saldo_inicial"));
     QCOMPARE(call.param("__VALOR7").value<Decimal>(), dec("450"));   // without the federation dues
     QCOMPARE(call.param("__VALOR102").value<Decimal>(), dec("0"));
+    // No balances of its own: the template leaves both out rather than show the last map's.
+    QVERIFY(!call.document->pages[0].texts().contains("Saldo final"));
+    QVERIFY(!call.document->pages[0].texts().contains("Saldo inicial"));
 }
 
 void TestLedger::ringSearch()
