@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# Every race's pages to a folder: RESULTS FOLDER/
+[ -n "${BASH_VERSION:-}" ] || exec /bin/bash "$0" "$@"
+exec "$(dirname -- "${BASH_SOURCE[0]}")/cop_fic_copy.sh" all "$@"
