@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -502,13 +503,22 @@ void SincForm::progress(qint64 done, qint64 total)
     progresso->repaint();
 }
 
+void SincForm::showProgress()
+{
+    progresso->setRange(0, 0);
+    progresso->setValue(0);
+    progresso->show();
+    // Laid out and painted now: the work that follows runs inside a handler.
+    if (layout())
+        layout()->activate();
+    progresso->repaint();
+}
+
 void SincForm::load()
 {
     const QString nxr = xnxr->value(), tavrel = xtavrel->value();
     model_->clear();
-    progresso->setValue(0);
-    progresso->show();
-    progresso->repaint();
+    showProgress();
     const sinc::LoadResult r = sinc::load(db(), nxr, tavrel, [this](qint64 d, qint64 t) { progress(d, t); });
     progresso->hide();
     using S = sinc::LoadResult::Status;
@@ -545,8 +555,7 @@ void SincForm::load()
 
 void SincForm::runImport()
 {
-    progresso->setValue(0);
-    progresso->show();
+    showProgress();
     const sinc::ImportResult r = sinc::import(db(), [this](qint64 d, qint64 t) { progress(d, t); });
     progresso->hide();
     if (!r.ok()) {

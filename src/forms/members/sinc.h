@@ -78,6 +78,7 @@ private:
     void toGrid();
     void runImport();
     void setGridEnabled(bool on);
+    void showProgress();
     void progress(qint64 done, qint64 total);
 
     MaskedEdit *xnxr = nullptr;
