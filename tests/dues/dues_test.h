@@ -50,6 +50,7 @@ private slots:
     void quotas_undoAndButtons();
     void quotas_unknownMemberAndPicker();
     void quotas_sairSteps();
+    void quotas_staleEntry();
 
     // quotasf / quotass
     void yearly_rebuild();

@@ -461,3 +461,36 @@ void DuesTest::quotas_sairSteps()
     QVERIFY(d.click("sair"));
     QVERIFY(!d.form() || d.form()->isClosing());
 }
+
+void DuesTest::quotas_staleEntry()
+{
+    FormDriver d;
+    addMember(d, 7, "MARIA SANTOS");
+    QVERIFY(d.open("quotas"));
+    QVERIFY(openMonths(d, 2024, 7));
+    // Another window pays month 1 while this one enters its payment.
+    d.answer(true);
+    QVERIFY(d.click("pagar"));
+    QVERIFY(d.exec("UPDATE quotas SET doc_pag = 77, data_pag = '2024-01-09' WHERE mes = 1"));
+    d.takeMessages();
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.takeMessages(), QStringList{"Esta quota foi paga noutra janela entretanto. Nada foi gravado."});
+    QCOMPARE(docs(d, 7, 2024).at(0), 77);
+    QCOMPARE(d.focused(), QString("Grid1"));
+    QVERIFY(!d.isEnabled("guardar") && d.isEnabled("Comprovativo"));
+    // ... or removes it.
+    QVERIFY(d.clickRow("Grid1", 1));
+    d.answer(true);
+    QVERIFY(d.click("pagar"));
+    QVERIFY(d.exec("UPDATE quotas SET _deleted = 1 WHERE mes = 2"));
+    d.takeMessages();
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.takeMessages(), QStringList{"Esta quota foi anulada noutra janela entretanto. Nada foi gravado."});
+    QCOMPARE(d.scalar("SELECT count(*) FROM quotas WHERE doc_pag > 0").toLongLong(), 1);
+    QCOMPARE(d.get<zrm::QueryList>("Grid1")->rowCount(), 11);
+    // The member list opened from its button with a member in the field stays open.
+    QVERIFY(d.focus("xsocio"));
+    QVERIFY(d.click("vis_socio"));
+    QVERIFY(d.isVisible("SOCIO_LIST"));
+    QCOMPARE(d.focused(), QString("SOCIO_LIST"));
+}

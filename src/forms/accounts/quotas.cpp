@@ -311,7 +311,8 @@ void QuotasForm::openMember()
     Grid1->setCurrentRow(0);
     toRows();
     later([this] {
-        if (!isClosing() && saida == Step::Rows && Grid1->isEnabled())
+        // Not when the user went on to the member list.
+        if (!isClosing() && saida == Step::Rows && Grid1->isEnabled() && !vis_socio->isOpen())
             focusNow(Grid1);
     });
 }
@@ -458,6 +459,22 @@ void QuotasForm::save()
         return;
     const qint64 doc = xdocpag->value();
     const QDate date = xdatapag->value();
+    // Another copy of the form may have removed or paid the month meanwhile.
+    if (op != Op::PayYear) {
+        QString stale;
+        if (!quotas.goTo(entryRow))
+            stale = QStringLiteral("Esta quota foi anulada noutra janela entretanto. Nada foi gravado.");
+        else if (op == Op::Pay
+                 && !dues::unpaid(quotas.num(QStringLiteral("doc_pag")), quotas.date(QStringLiteral("data_pag"))))
+            stale = QStringLiteral("Esta quota foi paga noutra janela entretanto. Nada foi gravado.");
+        if (!stale.isEmpty()) {
+            undo();
+            Grid1->refresh();
+            rowButtons();
+            fail(stale, Grid1);
+            return;
+        }
+    }
     bool ok = true;
     {
         Transaction tx(db());

@@ -381,6 +381,7 @@ void YearlyDuesForm::startPayment()
         return;
     }
     entryRow = dues.recno();
+    paying = true;
     openEntry(dues::nextDoc(db(), spec_.form), xdata);
 }
 
@@ -392,6 +393,7 @@ void YearlyDuesForm::startChange()
         return;
     }
     entryRow = dues.recno();
+    paying = false;
     openEntry(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag")));
 }
 
@@ -449,6 +451,19 @@ void YearlyDuesForm::save()
         return;
     const qint64 doc = xdocpag->value();
     const QDate date = xdatapag->value();
+    // Another copy of the form may have removed or paid the row meanwhile.
+    QString stale;
+    if (!dues.goTo(entryRow))
+        stale = QStringLiteral("Esta linha foi anulada noutra janela entretanto. Nada foi gravado.");
+    else if (paying && !dues::unpaid(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag"))))
+        stale = QStringLiteral("Esta linha foi paga noutra janela entretanto. Nada foi gravado.");
+    if (!stale.isEmpty()) {
+        undo();
+        Grid1->refresh();
+        rowButtons();
+        fail(stale, Grid1);
+        return;
+    }
     {
         Transaction tx(db());
         const bool ok = tx.ok() && dues.goTo(entryRow)

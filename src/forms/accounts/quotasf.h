@@ -66,6 +66,7 @@ private:
     Step saida = Step::Year;
     QDate xdata;
     qint64 entryRow = 0;
+    bool paying = false;        // the entry is a new payment (not a change)
     qint64 ano = 0;             // the year shown
 
     NumberEdit *xano = nullptr;
