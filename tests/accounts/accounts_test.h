@@ -56,5 +56,10 @@ private slots:
     void statementChecks();
     void statementEmptyRegister();
 
+    // cp_socio_seg
+    void olderPayAndReceipt();
+    void olderChecks();
+    void olderPaidChange();
+
     void screenshots();
 };

@@ -2,6 +2,7 @@
 #include "accounts_test.h"
 
 #include "ui/form.h"
+#include "reports/paint.h"
 
 void AccountsTest::statementDebts_data()
 {
@@ -44,6 +45,10 @@ void AccountsTest::statementDebts()
     const auto &call = d.reports().last();
     QCOMPARE(call.templateName, QStringLiteral("lcsoc"));
     QVERIFY2(call.error.isEmpty(), qPrintable(call.error));
+    QVERIFY(call.document);
+    QVERIFY2(call.document->unknownNames.isEmpty(), qPrintable(call.document->unknownNames.join(", ")));
+    if (!unpaidOnly && !qEnvironmentVariableIsEmpty("ZRM_SHOTS"))
+        zrm::reports::renderPage(*call.document, 0, 110).save(qEnvironmentVariable("ZRM_SHOTS") + "/lcsoc.png");
     QStringList names;
     for (const auto &r : call.rows)
         names << r.value("nome_cp").toString().trimmed();

@@ -4,6 +4,7 @@
 #include "forms/accounts/receipt.h"
 #include "platform/db.h"
 #include "ui/list.h"
+#include "reports/paint.h"
 
 namespace {
 void setClub(FormDriver &d, const QString &impI)
@@ -69,6 +70,11 @@ void AccountsTest::receiptRowsAndParams()
         QCOMPARE(call.rows[2].value("tipo").toString().trimmed(), QString());
         QCOMPARE(call.rows[2].value("data_pag").toDate(), QDate(2024, 2, 3));
         QVERIFY(call.document);
+        QVERIFY2(call.document->unknownNames.isEmpty(), qPrintable(call.document->unknownNames.join(", ")));
+        QVERIFY(call.document->pages[0].texts().join("|").contains("Ana Sá"));
+        QVERIFY(call.document->pages[0].texts().join("|").contains("0000001/24 a 0000010/24"));
+        if (run == 0 && !qEnvironmentVariableIsEmpty("ZRM_SHOTS"))
+            zrm::reports::renderPage(*call.document, 0, 110).save(qEnvironmentVariable("ZRM_SHOTS") + "/lrec.png");
         {
             zrm::Db db(d.dataDir());
             QCOMPARE(db.scalar("SELECT count(*) FROM " + db.ref("bkrec")).toLongLong(), 3);

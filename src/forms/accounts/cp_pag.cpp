@@ -45,7 +45,8 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
 {
     setCaption(QStringLiteral("Pagamentos de Sócios"));
     setIconPicture(QStringLiteral("cp_pag.ico"));
-    resize(800, 560);
+    setMinimumSize(800, 500);
+    resize(800, 500);
     using accounts::label;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -68,7 +69,7 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
     Grid1->setGeometry(12, 46, 776, 250);
     Grid1->addColumn({QStringLiteral("vdata_s"), QStringLiteral("Data"), 90, {}});
     Grid1->addColumn({QStringLiteral("codigo_s"), QStringLiteral("Cód"), 45, {}, right});
-    Grid1->addColumn({QStringLiteral("desc_s"), QStringLiteral("Descrição"), 0, {}});
+    Grid1->addColumn({QStringLiteral("desc_s"), QStringLiteral("Descrição"), 260, {}});
     Grid1->addColumn({QStringLiteral("vtotal_s"), QStringLiteral("Total Doc."), 95, {}, right});
     Grid1->addColumn({QStringLiteral("doc_pag"), QStringLiteral("Doc. Pag."), 80, {}, right});
     Grid1->addColumn({QStringLiteral("vdata_pag"), QStringLiteral("Data Pag."), 90, {}});
@@ -157,14 +158,16 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
         auto *b = new QPushButton(c, panel);
         b->setObjectName(n);
         b->setFocusPolicy(Qt::NoFocus);
-        h->addWidget(b, n == QLatin1String("doc_nome") ? 3 : 1);
+        b->setFixedWidth(n == QLatin1String("doc_nome") ? 300 : n == QLatin1String("doc_codigo") ? 45 : 90);
+        h->addWidget(b);
     }
+    h->addStretch(1);
     v->addLayout(h);
     doc_list = new QueryList(panel);
     doc_list->setObjectName(QStringLiteral("doc_list"));
     doc_list->addColumn({QStringLiteral("vdata"), QStringLiteral("Data"), 90, {}});
     doc_list->addColumn({QStringLiteral("codigo"), QStringLiteral("Cod."), 45, {}, right});
-    doc_list->addColumn({QStringLiteral("nome_cp"), QStringLiteral("Descrição"), 0, {}});
+    doc_list->addColumn({QStringLiteral("nome_cp"), QStringLiteral("Descrição"), 300, {}});
     doc_list->addColumn({QStringLiteral("vtotal"), QStringLiteral("Total"), 90, {}, right});
     doc_list->addColumn({QStringLiteral("vvpago"), QStringLiteral("Valor Pago"), 90, {}, right});
     doc_list->setKeyColumns({QStringLiteral("doc")});

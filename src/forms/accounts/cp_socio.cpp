@@ -62,7 +62,8 @@ void CpSocioForm::build()
 {
     setCaption(QStringLiteral("Contas Correntes de Sócios"));
     setIconPicture(QStringLiteral("cp_socio.ico"));
-    resize(780, 540);
+    setMinimumSize(older_ ? 840 : 780, 500);
+    resize(older_ ? 840 : 780, 500);
     using accounts::label;
 
     label(QStringLiteral("Sócio :"), this, 12, 12);
@@ -78,13 +79,13 @@ void CpSocioForm::build()
 
     Grid1 = new QueryGrid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setGeometry(12, 46, 756, 240);
+    Grid1->setGeometry(12, 46, older_ ? 816 : 756, 240);
     Grid1->setSource(db().sql(), {});
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     Grid1->addColumn({QStringLiteral("vdata"), QStringLiteral("Data"), 90, {}});
     Grid1->addColumn({QStringLiteral("codigo"), QStringLiteral("Cód"), 45, {}, right});
     Grid1->addColumn({QStringLiteral("tipo"), QStringLiteral("T"), 25, {}});
-    Grid1->addColumn({QStringLiteral("nome_cp"), QStringLiteral("Descrição"), 0, {}});
+    Grid1->addColumn({QStringLiteral("nome_cp"), QStringLiteral("Descrição"), older_ ? 190 : 250, {}});
     Grid1->addColumn({QStringLiteral("vquant"), QStringLiteral("Quant."), 80, {}, right});
     Grid1->addColumn({QStringLiteral("vpreco"), QStringLiteral("Preço Un."), 85, {}, right});
     Grid1->addColumn({QStringLiteral("vtotal"), QStringLiteral("Total"), 95, {}, right});
@@ -193,9 +194,9 @@ void CpSocioForm::build()
         s.select = QStringLiteral("SELECT \"codigo\", \"designacao\", \"tipo\", \"mov\" FROM %1 WHERE \"_deleted\" = 0")
                        .arg(db().ref(QStringLiteral("cus_pro")));
         s.columns = {{QStringLiteral("codigo"), QStringLiteral("Cód."), 50, {}, right},
-                     {QStringLiteral("designacao"), QStringLiteral("Descrição"), 0, {}},
-                     {QStringLiteral("tipo"), QStringLiteral("Tipo"), 40, {}},
-                     {QStringLiteral("mov"), QStringLiteral("Mov"), 40, {}}};
+                     {QStringLiteral("designacao"), QStringLiteral("Descrição"), 280, {}},
+                     {QStringLiteral("tipo"), QStringLiteral("Tipo"), 60, {}},
+                     {QStringLiteral("mov"), QStringLiteral("Mov"), 60, {}}};
         s.orders = {{QStringLiteral("cp_codigo"), QStringLiteral("Cód."), QStringLiteral("\"codigo\"")},
                     {QStringLiteral("cp_nome"), QStringLiteral("Descrição"), QStringLiteral("\"designacao\", \"codigo\"")}};
         s.fills = {{QStringLiteral("codigo"), xcodigo}, {QStringLiteral("tipo"), xtipo},
