@@ -64,6 +64,11 @@ void DuesTest::shots()
             QVERIFY2(c.document, qPrintable(c.error));
             if (!dir.isEmpty() && !c.document->pages.isEmpty())
                 QVERIFY(zrm::reports::renderPage(*c.document, 0, 96).save(dir + "/Lquota.png"));
+            // The member list over the months.
+            QVERIFY(d.click("vis_socio"));
+            QVERIFY(d.isVisible("SOCIO_LIST"));
+            if (!dir.isEmpty())
+                QVERIFY(w->grab().toImage().save(dir + "/quotas_lista.png"));
         }
     }
 }
