@@ -151,6 +151,16 @@ void TestLedger::refresh()
     QCOMPARE(rows[2]["tipo"].toString(), " ");
     QCOMPARE(rows[2]["total"].toLongLong(), 375);
     QCOMPARE(rows[3]["tipo"].toString(), "X");      // a deleted row is left alone
+    // The same refresh serves the member accounts.
+    socioMov(d.dataDir(), 7, D(2012, 1, 5), 200, "2", "10.50");
+    {
+        Transaction tx(db);
+        QVERIFY(ledger::recalcula_totais(db, "cp_socio"));
+        QVERIFY(tx.commit());
+    }
+    const auto socio = readRows(d.dataDir(), "SELECT tipo, total FROM cp_socio");
+    QCOMPARE(socio[0]["tipo"].toString(), "C");
+    QCOMPARE(socio[0]["total"].toLongLong(), -2100);
 }
 
 void TestLedger::mergeSources_data()
@@ -587,6 +597,15 @@ void TestLedger::movementChange()
     QVERIFY(!d.isEnabled("xdata"));
     QCOMPARE(d.get<QueryList>("grid")->currentRow(), 1);
 
+    // Enter on the grid starts a new movement, as "Novo" does; "Desfazer" goes back.
+    QVERIFY(d.key(Qt::Key_Return));
+    QCOMPARE(d.focused(), "xdata");
+    QCOMPARE(d.value("xdata").toDate(), QDate::currentDate());
+    QVERIFY(!d.isEnabled("novo"));
+    QVERIFY(d.click("reverter"));
+    QCOMPARE(d.focused(), "grid");
+    QCOMPARE(d.scalar("SELECT count(*) FROM cp_geral").toLongLong(), 2);
+
     d.answer(true);
     QVERIFY(d.click("ALTERAR"));
     QCOMPARE(d.value("xnome_cp").toString(), "Segundo");
@@ -876,7 +895,15 @@ void TestLedger::screenshot()
                                                                   .arg(QString::fromLatin1(name),
                                                                        QGuiApplication::platformName()));
         QVERIFY(shot.save(file));
-        if (QString::fromLatin1(name) != QLatin1String("cp_geral")) {
+        if (QString::fromLatin1(name) == QLatin1String("cp_geral")) {
+            // The code picker, as an unknown code opens it.
+            QVERIFY(d.click("novo"));
+            d.replace("xcodigo", "999");
+            d.tab();
+            QVERIFY(d.isVisible("cp_list"));
+            QVERIFY(d.form()->window()->grab().save(QDir::current().absoluteFilePath(
+                QStringLiteral("ledger_cp_geral_picker_%1.png").arg(QGuiApplication::platformName()))));
+        } else {
             d.click("Command1");
             const auto &call = d.reports().last();
             QVERIFY2(call.document.has_value(), qPrintable(call.error));
