@@ -98,7 +98,7 @@ void TestRaces2::siteWithoutZones()
     QCOMPARE(idx.at(20), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <a href=\"prova31v.htm\">&gt; Velocidade</a></p>"));
     QCOMPARE(idx.at(68), QString());                         // groups exist: an empty line, then the section
     QCOMPARE(idx.at(69), SEP);
-    QVERIFY(idx.contains(QStringLiteral("- Taça &amp; &lt;Primavera&gt;         </b></p>")));
+    QVERIFY(idx.contains(QStringLiteral("- Taça &amp; &lt;Primavera&gt;") + QString(13, QLatin1Char(' ')) + QStringLiteral("</b></p>")));
     QVERIFY(idx.join('\n').contains(QStringLiteral("<a href=\"provo5a.htm\">&gt; Pombos - Borrachos</a></p>")));
     QCOMPARE(idx.at(idx.size() - 2), QStringLiteral("NXR - Brevantal (Versão 13.01)</font></b></i></p></body></html>"));
 
@@ -110,9 +110,10 @@ void TestRaces2::siteWithoutZones()
     QCOMPARE(c1.at(13), QStringLiteral("<td width=\"119\" align=\"center\"><font size=\"2\">Grande Fundo</font>  </td>"));
     QCOMPARE(c1.at(15), QStringLiteral("<td width=\"50\" align=\"center\"><font size=\"2\">A</font></td></tr>"));
     QCOMPARE(c1.at(16), QStringLiteral("<td width=\"80\" align=\"center\"><font size=\"2\"><a href=\"100521.htm\">2011/  5</a></font>  </td>"));
-    QCOMPARE(c1.at(17), QStringLiteral("<td width=\"349\"><font size=\"2\">Faro &quot;Sul&quot; &amp; Cia</font></td>"));
+    QCOMPARE(c1.at(17), QStringLiteral("<td width=\"349\"><font size=\"2\">Faro &quot;Sul&quot; &amp; Cia") + QString(24, QLatin1Char(' ')) + QStringLiteral("</font></td>"));
     QCOMPARE(c1.at(18), QStringLiteral("<td width=\"74\" align=\"center\"><font size=\"2\">03/04/2011</font></td>"));
-    QCOMPARE(c1.at(20), QStringLiteral("<td width=\"50\" align=\"center\"><font size=\"2\"></font></td></tr>"));
+    QCOMPARE(c1.at(20), QStringLiteral("<td width=\"50\" align=\"center\"><font size=\"2\">S</font></td>"));
+    QCOMPARE(c1.at(21), QStringLiteral("<td width=\"50\" align=\"center\"><font size=\"2\"> </font></td></tr>"));
     QVERIFY(pageLines(s.file(QStringLiteral("conc6.htm"))).at(16).contains(QStringLiteral("100526.htm")));
     // The file holds Latin-1, CR LF, lines blank-filled to the buffer width.
     const QByteArray raw = bytes(s.file(QStringLiteral("conc1.htm")));

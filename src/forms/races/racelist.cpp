@@ -467,8 +467,8 @@ bool copyNota() { return copyNota(outputFolder()); }
 
 QString resultPage(int year, int number, int kind, const QString &zone)
 {
-    return QStringLiteral("%1%22%3").arg(((year % 10) + 10) % 10).arg(number, 3, 10, QLatin1Char('0')).arg(kind)
-        + zoneCode(zone) + QStringLiteral(".htm");
+    return QString::number(((year % 10) + 10) % 10) + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
+        + QLatin1Char('2') + QString::number(kind) + zoneCode(zone) + QStringLiteral(".htm");
 }
 
 QStringList resultPages(int year, int number, const QString &zone)
