@@ -36,6 +36,8 @@ private slots:
     void movementNotMemberOpensPicker();
     void movementSairDuringChange();
     void movementRefreshOnOpen();
+    void movementEmptyList();
+    void movementEmptyRegister();
 
     // cp_pag
     void paymentPartAndFull();

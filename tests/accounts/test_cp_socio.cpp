@@ -425,3 +425,41 @@ void AccountsTest::movementRefreshOnOpen()
     QCOMPARE(rows[1]["tipo"].toString(), QStringLiteral("C"));
     QCOMPARE(rows[1]["total"].toLongLong(), -600);
 }
+
+void AccountsTest::movementEmptyList()
+{
+    FormDriver d;
+    addMember(d, 5, QStringLiteral("Ana"));
+    QVERIFY2(d.open("cp_socio"), qPrintable(d.error()));
+    chooseMember(d, 5);
+    // "Desfazer" from the first entry shows the empty list.
+    QVERIFY(d.click("reverter"));
+    QCOMPARE(d.focused(), QStringLiteral("Grid1"));
+    QVERIFY(d.isEnabled("novo") && d.isEnabled("ALTERAR") && d.isEnabled("anular"));
+    d.answer(true);
+    QVERIFY(d.click("anular"));
+    QCOMPARE(d.takeMessages(), QStringList{QStringLiteral("Deseja anular Lançamento ?")});
+    // "Alterar" on an empty list opens a blank entry whose save only adds.
+    d.answer(true);
+    QVERIFY(d.click("ALTERAR"));
+    QCOMPARE(d.focused(), QStringLiteral("xdata"));
+    QVERIFY(d.value("xdata").toDate().isNull());
+    QCOMPARE(d.value("xcodigo").toLongLong(), 0);
+    enter(d, 112, "1", "4");
+    QVERIFY(save(d));
+    const auto rows = liveMovements(d);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]["data"].toString(), QString());
+    QCOMPARE(rows[0]["doc"].toLongLong(), 1);
+}
+
+void AccountsTest::movementEmptyRegister()
+{
+    FormDriver d;
+    QVERIFY(d.exec("DELETE FROM tconcorr"));
+    QVERIFY2(d.open("cp_socio"), qPrintable(d.error()));
+    QVERIFY(d.click("vis_socio"));
+    QCOMPARE(d.messages(), QStringList{QStringLiteral("Tem de preencher a Tabela de Sócios.")});
+    QCOMPARE(d.focused(), QStringLiteral("xsocio"));
+    QVERIFY(!d.isVisible("SOCIO_PANEL"));
+}
