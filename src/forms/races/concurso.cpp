@@ -247,6 +247,12 @@ void ConcursoForm::build()
         s.focusTarget = xnome;
         s.emptyMessage = QStringLiteral("A tabela de locais de solta está vazia.");
         vis_locals = new Picker(this, s, db().sql());
+        // The coordinates ride along in hidden columns: a pick copies them.
+        int hidden = 2;
+        for (const char *c : {"grau1", "min1", "seg1", "grau2", "min2", "seg2", "meridiana", "perpendic"}) {
+            vis_locals->list()->addColumn(QString::fromLatin1(c), QString(), 10);
+            vis_locals->list()->setColumnHidden(hidden++, true);
+        }
         vis_locals->onPick = [this](int row) { placePicked(row); };
         if (!vis_locals->orderButtons().isEmpty())
             vis_locals->orderButtons().first()->setFixedWidth(90);
