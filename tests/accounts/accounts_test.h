@@ -57,6 +57,8 @@ private slots:
     void statementDebts();
     void statementChecks();
     void statementEmptyRegister();
+    void statementPickerEmptied();
+    void statementPicker();
 
     // cp_socio_seg
     void olderPayAndReceipt();

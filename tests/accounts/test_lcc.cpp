@@ -101,3 +101,33 @@ void AccountsTest::statementEmptyRegister()
     QCOMPARE(d.messages(), QStringList{QStringLiteral("Ainda não existem sócios registados na aplicação.")});
     QVERIFY(!d.form() || d.form()->isClosing());
 }
+
+void AccountsTest::statementPickerEmptied()
+{
+    FormDriver d;
+    addMember(d, 3, QStringLiteral("Ana"));
+    QVERIFY2(d.open("lcc"), qPrintable(d.error()));
+    // The register emptied while the form is open: one message, then the form closes.
+    QVERIFY(d.exec("DELETE FROM tconcorr"));
+    QVERIFY(d.click("vis_local1"));
+    d.settle();
+    QCOMPARE(d.messages(), QStringList{QStringLiteral("Ainda não existem sócios registados na aplicação.")});
+    QVERIFY(!d.form() || d.form()->isClosing());
+}
+
+void AccountsTest::statementPicker()
+{
+    FormDriver d;
+    addMember(d, 3, QStringLiteral("Ana"));
+    addMember(d, 4, QStringLiteral("Bia"));
+    QVERIFY2(d.open("lcc"), qPrintable(d.error()));
+    QVERIFY(d.replace("xdata1", "02/02/2020"));
+    QVERIFY(d.click("vis_local1"));
+    QVERIFY(d.isVisible("local_panel"));
+    QVERIFY(d.doubleClickRow("local_list", 1));
+    QCOMPARE(d.focused(), QStringLiteral("xlocal1"));
+    QCOMPARE(d.value("xlocal1").toLongLong(), 4);
+    QCOMPARE(d.text("nome_local1"), QStringLiteral("Bia"));
+    QCOMPARE(d.value("xdata1").toDate(), QDate(QDate::currentDate().year(), 1, 1));
+    QVERIFY(!d.isVisible("local_panel"));
+}

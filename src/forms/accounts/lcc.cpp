@@ -67,8 +67,9 @@ LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral(
                 {QStringLiteral("local_nome"), QStringLiteral("Nome"), QStringLiteral("\"nome\", \"numero\"")}};
     s.fills = {{QStringLiteral("numero"), xlocal1}, {QStringLiteral("nome"), nome_local1}};
     s.focusTarget = xlocal1;
-    // An empty register: the button only gives the member field the focus.
-    s.emptyMessage.clear();
+    // An empty register: the picker says so, and the member field receiving
+    // the focus then closes the form without saying it twice.
+    s.emptyMessage = kNoMembers;
     vis_local1 = new Picker(this, s, db().sql());
     vis_local1->button()->setToolTip(QStringLiteral("Visualização de tabela de Sócios"));
 
@@ -110,8 +111,10 @@ LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral(
         defaultPeriod();
         if (!closingEmpty_ && !tconcorr.first()) {
             closingEmpty_ = true;
-            later([this] {
-                dialogs().info(kNoMembers);
+            const bool told = pickerToldEmpty_;
+            later([this, told] {
+                if (!told)
+                    dialogs().info(kNoMembers);
                 closeForm();
             });
         }
@@ -120,7 +123,10 @@ LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral(
         const qint64 n = xlocal1->value();
         nome_local1->setText(n != 0 && tconcorr.seek(keys::str(n, 5)) ? tconcorr.text(QStringLiteral("nome")) : QString());
     });
-    onEnter(vis_local1->button(), [this] { vis_local1->hide(); });
+    onEnter(vis_local1->button(), [this] {
+        vis_local1->hide();
+        pickerToldEmpty_ = !tconcorr.first();
+    });
     onEnter(Command1, [this] {
         const qint64 n = xlocal1->value();
         if (n != 0 && tconcorr.seek(keys::str(n, 5)))

@@ -55,6 +55,7 @@ private:
     Picker *vis_local1 = nullptr;
     memprint::Activation *activation = nullptr;
     bool closingEmpty_ = false;
+    bool pickerToldEmpty_ = false;
 };
 
 } // namespace zrm
