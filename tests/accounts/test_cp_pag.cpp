@@ -222,10 +222,14 @@ void AccountsTest::paymentAnular()
     QCOMPARE(liveLines(d), 1);
     QCOMPARE(vpago(d, 1), 2000);
     QCOMPARE(d.focused(), QStringLiteral("Grid1"));
-    // No line current right after: Yes changes nothing.
+    // No line current right after: Yes changes nothing, the receipt has no row.
     d.answer(true);
     QVERIFY(d.click("anular"));
     QCOMPARE(liveLines(d), 1);
+    QVERIFY(d.click("Comprovativo"));
+    QCOMPARE(d.reports().count(), 1);
+    QCOMPARE(d.reports().last().rows.size(), 0);
+    QCOMPARE(d.focused(), QStringLiteral("Grid1"));
     // Open again with its balance; cancelling the highest number gives it back.
     startPayment(d, 3);
     QCOMPARE(d.value("xvalor").value<zrm::Decimal>(), zrm::Decimal(30, 2));
