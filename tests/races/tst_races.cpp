@@ -7,6 +7,7 @@
 #include "platform/table.h"
 #include "support/formdriver.h"
 #include "ui/form.h"
+#include "ui/mainwindow.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -101,6 +102,7 @@ private slots:
     void undoAndDelete();
     void deleteGuards();
     void browseAndPrint();
+    void freshExitAndSecondCopy();
     void shot();
 };
 
@@ -398,6 +400,7 @@ void TestRaces::deadTimes()
     QCOMPARE(d.text("xtempomort2"), QString("09:20:00"));
 
     // A stored race keeps its dead times when its date changes.
+    d.closeForm();
     FormDriver e;
     storedRace(e);
     addRow(e, "hmortas", {{"data", QDate(2012, 6, 1)}, {"hora", "05:00:00"}});
@@ -619,6 +622,7 @@ void TestRaces::classification()
              QString("S NN"));
 
     // With no group at all the picker opens nothing and returns to the group field.
+    d.closeForm();
     FormDriver e;
     QVERIFY(e.open("concurso"));
     enterKey(e, 2012, 9);
@@ -637,6 +641,7 @@ void TestRaces::placePicker()
     QVERIFY(d.click("vis_locals"));
     QCOMPARE(d.takeMessages(), QStringList{"A tabela de locais de solta está vazia."});
     QCOMPARE(d.focused(), QString("xnome"));
+    d.closeForm();
 
     FormDriver e;
     addRow(e, "locals", {{"codigo", "BAD"}, {"nome", "Badajoz"}, {"grau1", "038"}, {"min1", "52"},
@@ -759,6 +764,33 @@ void TestRaces::browseAndPrint()
     QVERIFY(texts.contains("Badajoz"));
     QVERIFY(texts.contains("Meio Fundo"));
     QCOMPARE(d.focused(), QString("xano"));
+}
+
+void TestRaces::freshExitAndSecondCopy()
+{
+    FormDriver d;
+    storedRace(d);
+    QVERIFY(d.open("concurso"));
+    enterKey(d, 2012, 7);
+    QVERIFY(d.click("reverter"));
+    // "Novo": the blank race with the key 0 and 0.
+    QVERIFY(d.click("novo"));
+    QCOMPARE(d.focused(), QString("xano"));
+    QCOMPARE(d.value("xano").toLongLong(), 0);
+    QCOMPARE(d.value("xnumero").toLongLong(), 0);
+    QCOMPARE(d.text("xnome"), QString());
+    // A second copy is refused while this one holds the working copy.
+    enterKey(d, 2012, 7);
+    QVERIFY(d.replace("xnome", "Nunca gravado"));
+    d.mainWindow()->openForm("concurso");
+    d.settle();
+    QCOMPARE(d.takeMessages(), QStringList{"A Tabela de Concursos já está aberta noutra janela."});
+    QCOMPARE(d.mainWindow()->forms().size(), 1);
+    d.form()->activateWindow();
+    QVERIFY(d.focus("xnome"));
+    // "Sair" in the editing state closes without saving.
+    QVERIFY(d.click("sair"));
+    QCOMPARE(live(d, "SELECT nome FROM concurso").trimmed(), QString("Badajoz"));
 }
 
 void TestRaces::shot()

@@ -116,13 +116,29 @@ ConcursoForm::ConcursoForm()
     cycle().vanishedMessage = QStringLiteral(
         "Este concurso foi anulado noutra janela entretanto. Nada foi gravado.");
 
+    // One copy at a time: the working copy of the zone times is the form's own
+    // while it is open. A second copy says so and closes, touching nothing.
+    second_ = openCopies_++ > 0;
     // The working copy starts empty with every opening of the form.
-    db().exec(QStringLiteral("DELETE FROM ") + db().ref(QStringLiteral("horast")));
+    if (!second_)
+        db().exec(QStringLiteral("DELETE FROM ") + db().ref(QStringLiteral("horast")));
 
     build();
 }
 
-ConcursoForm::~ConcursoForm() = default;
+int ConcursoForm::openCopies_ = 0;
+
+ConcursoForm::~ConcursoForm() { --openCopies_; }
+
+void ConcursoForm::opened()
+{
+    MaintenanceForm::opened();
+    if (second_)
+        later([this] {
+            dialogs().info(QStringLiteral("A Tabela de Concursos já está aberta noutra janela."));
+            closeForm();
+        });
+}
 
 void ConcursoForm::build()
 {
@@ -350,7 +366,7 @@ void ConcursoForm::build()
 
     // "Sair": with zones, the race lists of every zone are written as the form closes.
     connect(this, &Form::closing, this, [this] {
-        if (racelist::zonesMode() == racelist::Zones::With)
+        if (!second_ && racelist::zonesMode() == racelist::Zones::With)
             racelist::writeListsWithZones(db(), Store::instance().text(QStringLiteral("nome_socio")));
     });
 
@@ -552,6 +568,8 @@ void ConcursoForm::showCoordinateKind()
 
 void ConcursoForm::keyEntered()
 {
+    if (second_)
+        return;
     pages()->setTabEnabled(2, false);
     racelist::copyNota();
     db().exec(QStringLiteral("DELETE FROM ") + db().ref(QStringLiteral("horast")));
@@ -582,6 +600,8 @@ void ConcursoForm::lookUp()
 
 void ConcursoForm::rebuildHorast()
 {
+    if (second_)
+        return;
     const qint64 ano = xano->value();
     const qint64 numero = xnumero->value();
     Transaction tx(db());

@@ -31,6 +31,7 @@ public:
     bool isNewRace() const { return novo_; }
 
 protected:
+    void opened() override;
     QString seekKey() const override;
     bool keyEmpty() const override;
     void keyFromRow() override;
@@ -100,6 +101,8 @@ private:
     QList<qint64> gridRows_;               // horast row of each grid row
     bool fillingGrid_ = false;
     bool finalCheckPassed_ = false;
+    bool second_ = false;           // another copy of the form was open first
+    static int openCopies_;
 
     Table concurso;
     Table horast;
