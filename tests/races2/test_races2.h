@@ -11,4 +11,17 @@ private slots:
     void placeholdersKeepExistingPages();
     void siteWithZones();
     void zonesWithoutZoneRows();
+    // settings form
+    void settingsEmptyTable();
+    void settingsChecks();
+    void settingsClubLevelAndReload();
+    // groups
+    void groupsSaveAndChecks();
+    void groupsDeleteGuardAndPrint();
+    // copy of classification files
+    void copyNoRaces();
+    void copyFloppyOneRace();
+    void copyFolderChecksAndMemory();
+    void copyAllRacesAndZones();
+    void screenshots();
 };

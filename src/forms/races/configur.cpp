@@ -70,6 +70,9 @@ OptionGroup *ConfigurForm::choice(const QString &name, const QList<std::pair<QSt
     g->setObjectName(name);
     for (const auto &o : options)
         g->addOption(name + QLatin1Char('_') + o.first.toLower(), o.second, o.first);
+    // Buttons as wide as their captions: a click beside a caption is no choice.
+    if (auto *l = qobject_cast<QHBoxLayout *>(g->layout()))
+        l->addStretch();
     return g;
 }
 

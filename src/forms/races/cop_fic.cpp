@@ -94,6 +94,9 @@ CopFicForm::CopFicForm() : Form(QStringLiteral("cop_fic"))
     todos = ficheiros->addOption(QStringLiteral("todos"), QStringLiteral("Todos"), QStringLiteral("T"));
     prova = ficheiros->addOption(QStringLiteral("prova"), QStringLiteral("Prova"), QStringLiteral("P"));
     totais = ficheiros->addOption(QStringLiteral("totais"), QStringLiteral("Totais"), QStringLiteral("S"));
+    for (OptionGroup *g : {destino, dados, ficheiros})
+        if (auto *l = qobject_cast<QHBoxLayout *>(g->layout()))
+            l->addStretch();
     xano = new NumberEdit(4, this);
     xano->setObjectName(QStringLiteral("xano"));
     xano->setFormat(QStringLiteral("K"));

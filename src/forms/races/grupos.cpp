@@ -43,6 +43,8 @@ GruposForm::GruposForm()
     addOrderButton(l->makeOrderButton(1, this, QStringLiteral("ordem_nome")), 0);
 
     finish();
+    // The form opens on the first group's code (its name shows once the key is left).
+    keyToFirstRow();
 }
 
 GruposForm::~GruposForm() = default;
