@@ -476,7 +476,6 @@ void CpSocioForm::listStep()
 
 void CpSocioForm::openEntry()
 {
-    ringsOn_ = ringsOn_ && cp_geral_alteracao ? false : ringsOn_;
     ringsOn_ = false;   // the ring fields wait for the code field to take 111
     for (QWidget *w : std::initializer_list<QWidget *>{xdata, xcodigo, xnome_cp, xquant, xpreco_un})
         w->setEnabled(true);
