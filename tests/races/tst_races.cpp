@@ -1,6 +1,7 @@
 // The race form: key entry and editing, entry checks, time and coordinate
 // rewriting, zone release times, final check and save, classification
 // options, deletion guards and the list of races.
+#include "forms/races/concurso.h"
 #include "forms/races/race_rules.h"
 #include "platform/db.h"
 #include "platform/store.h"
@@ -103,6 +104,9 @@ private slots:
     void deleteGuards();
     void browseAndPrint();
     void freshExitAndSecondCopy();
+    void yearLeftLooksUp();
+    void zoneGridTyping();
+    void sitePages();
     void shot();
 };
 
@@ -791,6 +795,68 @@ void TestRaces::freshExitAndSecondCopy()
     // "Sair" in the editing state closes without saving.
     QVERIFY(d.click("sair"));
     QCOMPARE(live(d, "SELECT nome FROM concurso").trimmed(), QString("Badajoz"));
+}
+
+void TestRaces::yearLeftLooksUp()
+{
+    FormDriver d;
+    storedRace(d);
+    QVERIFY(d.open("concurso"));
+    QVERIFY(d.replace("xano", "2012"));
+    QVERIFY(d.tab());
+    QVERIFY(d.replace("xnumero", "7"));
+    QVERIFY(d.backtab());
+    // Back in the year: the stored race shown again, the status text empty.
+    QCOMPARE(d.text("estado"), QString());
+    QCOMPARE(d.text("xnome"), QString("Badajoz"));
+    // The year changed and left straight for the body: that key is looked up.
+    QVERIFY(d.replace("xano", "2013"));
+    QVERIFY(d.focus("xnome"));
+    QCOMPARE(d.text("estado"), QString("Novo"));
+    QCOMPARE(d.text("xnome"), QString());
+    QVERIFY(static_cast<zrm::ConcursoForm *>(d.form())->isNewRace());
+}
+
+void TestRaces::zoneGridTyping()
+{
+    FormDriver d;
+    settings("S", "G", 2012);
+    addRow(d, "tzonas", {{"zona", "G "}, {"nomezona", "Geral"}});
+    addRow(d, "tzonas", {{"zona", "N"}, {"nomezona", "Norte"}});
+    QVERIFY(d.open("concurso"));
+    enterKey(d, 2012, 3);
+    QVERIFY(d.selectPage("pageframe1", "Horas de Solta"));
+    auto *grid = d.get<QTableWidget>("Grid2");
+    QCOMPARE(grid->currentRow(), 0);
+    QCOMPARE(grid->currentColumn(), 2);
+    // Typed through the time mask, rewritten in two-digit parts.
+    QVERIFY(d.typeKeys("7"));
+    QVERIFY(d.key(Qt::Key_Return));
+    QCOMPARE(grid->item(0, 2)->text(), QString("07:00:00"));
+    // A cell passed through becomes 00:00:00.
+    grid->setCurrentCell(1, 2);
+    grid->setCurrentCell(0, 2);
+    QCOMPARE(grid->item(1, 2)->text(), QString("00:00:00"));
+    const auto rows = d.rows("SELECT zona, hora FROM horast ORDER BY zona");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0]["hora"].toString(), QString("07:00:00"));
+    QCOMPARE(rows[1]["hora"].toString(), QString("00:00:00"));
+}
+
+void TestRaces::sitePages()
+{
+    FormDriver d;
+    const QString site = d.home() + "/site";
+    QVERIFY(QDir().mkpath(site));
+    setPub("tconfig_nxro", site);
+    QVERIFY(d.open("concurso"));
+    enterKey(d, 2012, 5);
+    QVERIFY(d.replace("xdata", "12052012"));
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.messages(), QStringList());
+    // Without zones the save writes the race-list pages.
+    QVERIFY(QFile::exists(site + "/provas.htm"));
+    setPub("tconfig_nxro", QString());
 }
 
 void TestRaces::shot()
