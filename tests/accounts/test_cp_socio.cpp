@@ -417,8 +417,17 @@ void AccountsTest::movementRefreshOnOpen()
                            {"preco_un", "2.5"}, {"total", "1"}, {"doc", 1}});
     addRow(d, "cp_socio", {{"socio", 5}, {"codigo", 142}, {"tipo", "P"}, {"nome_cp", "Custo"}, {"quant", "2"},
                            {"preco_un", "3"}, {"total", "0"}, {"doc", 2}});
+    // Half a cent rounds away from zero, negated for a cost code.
+    addRow(d, "cp_socio", {{"socio", 5}, {"codigo", 112}, {"quant", "0.5"}, {"preco_un", "0.01"}, {"total", "9"}, {"doc", 3}});
+    addRow(d, "cp_socio", {{"socio", 5}, {"codigo", 142}, {"quant", "0.5"}, {"preco_un", "0.03"}, {"total", "9"}, {"doc", 4}});
+    addRow(d, "cp_socio", {{"socio", 5}, {"codigo", 112}, {"quant", "1"}, {"preco_un", "1"}, {"total", "9"}, {"doc", 5}}, true);
     QVERIFY2(d.open("cp_socio"), qPrintable(d.error()));
     const auto rows = liveMovements(d, "doc");
+    QCOMPARE(rows[2]["total"].toLongLong(), 1);
+    QCOMPARE(rows[2]["tipo"].toString(), QStringLiteral("P"));
+    QCOMPARE(rows[3]["total"].toLongLong(), -2);
+    // A removed row is left alone.
+    QCOMPARE(d.scalar("SELECT total FROM cp_socio WHERE doc = 5").toLongLong(), 900);
     QCOMPARE(rows[0]["tipo"].toString(), QStringLiteral(" "));
     QCOMPARE(rows[0]["total"].toLongLong(), 500);
     QCOMPARE(rows[0]["nome_cp"].toString().trimmed(), QStringLiteral("Sem código"));
