@@ -128,12 +128,28 @@ ConfigurForm::ConfigurForm() : Form(QStringLiteral("configur"))
     desfazer = button("desfazer", QStringLiteral("Desfazer"));
     sair = button("sair", QStringLiteral("Sair"));
 
-    // Layout: the boxes of the settings, in the order the user fills them.
+    // Layout: the boxes of the settings in two columns, in the order the user fills them.
+    for (NumberEdit *e : {xq_tipo3, xq_tipo5, xq_tipo7, xq_tipo4, xpm_perc, xpm_lugar, xq_tipo6})
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(e->width() + 3, QLatin1Char('9'))) + 12);
+    xnome_tipo4->setFixedWidth(xnome_tipo4->fontMetrics().horizontalAdvance(QString(22, QLatin1Char('M'))) * 3 / 4);
+    // The long choices one under the other.
+    for (OptionGroup *g : {nometipo4, nometipo5, order})
+        if (auto *l = qobject_cast<QBoxLayout *>(g->layout())) {
+            l->setDirection(QBoxLayout::TopToBottom);
+            for (QRadioButton *b : g->options())
+                l->setAlignment(b, Qt::AlignLeft);
+        }
     auto *outer = new QVBoxLayout(this);
-    auto box = [&](const QString &title) {
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    outer->addLayout(columns);
+    auto box = [&](QVBoxLayout *side, const QString &title) {
         auto *b = new QGroupBox(title, this);
         auto *g = new QGridLayout(b);
-        outer->addWidget(b);
+        g->setColumnStretch(2, 1);
+        side->addWidget(b);
         return g;
     };
     auto row = [](QGridLayout *g, const QString &caption, QWidget *w) {
@@ -141,34 +157,36 @@ ConfigurForm::ConfigurForm() : Form(QStringLiteral("configur"))
         g->addWidget(new QLabel(caption), r, 0);
         g->addWidget(w, r, 1);
     };
-    QGridLayout *gen = box(QString());
+    QGridLayout *gen = box(left, QString());
     row(gen, QStringLiteral("Nº de pombos para Equipas Variáveis :"), xq_tipo3);
     row(gen, QStringLiteral("Pombos designados separados ?"), des_sep);
     row(gen, QStringLiteral("Equipas Virtuais ?"), nometipo6);
-    QGridLayout *col = box(QStringLiteral("Campeonato de Colónias"));
+    QGridLayout *col = box(left, QStringLiteral("Campeonato de Colónias"));
     row(col, QStringLiteral("Quantos pontuam ?"), xq_tipo5);
     row(col, QStringLiteral("Que pombos pontuam?"), nometipo7);
-    QGridLayout *bor = box(QStringLiteral("Campeonato de Borrachos"));
+    QGridLayout *bor = box(left, QStringLiteral("Campeonato de Borrachos"));
     row(bor, QStringLiteral("Tipo de classificação :"), bor_sep);
     row(bor, QStringLiteral("Quantos pontuam ? :"), xq_tipo7);
-    QGridLayout *c4 = box(QStringLiteral("4º Campeonato"));
+    QGridLayout *c4 = box(left, QStringLiteral("4º Campeonato"));
     row(c4, QStringLiteral("Activo ?"), tem_tipo4);
     row(c4, QStringLiteral("Nome de campeonato :"), xnome_tipo4);
     row(c4, QStringLiteral("Quantos Pontuam ?"), xq_tipo4);
-    QGridLayout *pm = box(QStringLiteral("Prémios Monetários"));
+    QGridLayout *pm = box(left, QStringLiteral("Prémios Monetários"));
     row(pm, QStringLiteral("Prémios para pombos :"), premios);
     row(pm, QStringLiteral("Percentagem dos pombos enviados :"), xpm_perc);
     row(pm, QStringLiteral("Prémios até ao lugar :"), xpm_lugar);
     row(pm, QStringLiteral("Para pombos com 0 pontos?"), zeropontos);
-    QGridLayout *ic = box(QStringLiteral("Cálculo de Intercolectividades"));
+    QGridLayout *ic = box(right, QStringLiteral("Cálculo de Intercolectividades"));
     row(ic, QStringLiteral("Método :"), nometipo4);
     row(ic, QStringLiteral("Nº de ocorrências para o método seleccionado :"), xq_tipo6);
-    QGridLayout *other = box(QString());
+    QGridLayout *other = box(right, QString());
     row(other, QStringLiteral("Entidade :"), nometipo5);
     row(other, QStringLiteral("Utiliza Zonas ?"), temzonas);
     row(other, QStringLiteral("Tipo Coordenadas:"), coord);
     row(other, QStringLiteral("Pede sexo?"), sexo);
     row(other, QStringLiteral("Ordem de Movim.:"), order);
+    left->addStretch();
+    right->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(guardar);
