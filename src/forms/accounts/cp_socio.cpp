@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -665,20 +666,28 @@ void CpSocioForm::save()
         return;
     }
     if (!older_ && !blankKey(k1) && !blankKey(k2)) {
-        for (mov.first(); !mov.eof(); mov.next()) {
-            if (cp_geral_alteracao && mov.recno() == changing_)
+        // Every movement not removed, of every member, in the tag's order
+        // (member, date, number); one read, keys built as the tag builds them.
+        QSqlQuery q = db().exec(QStringLiteral("SELECT rowid, \"socio\", \"anilha1\", \"anilha2\" FROM %1 "
+                                               "WHERE \"_deleted\" = 0 ORDER BY \"socio\", \"data\", \"doc\", rowid")
+                                    .arg(db().ref(QStringLiteral("cp_socio"))));
+        while (q.next()) {
+            if (cp_geral_alteracao && q.value(0).toLongLong() == changing_)
                 continue;
-            const QString a1 = ringKey(mov.str(QStringLiteral("anilha1")));
-            const QString a2 = ringKey(mov.str(QStringLiteral("anilha2")));
+            const QString a1 = ringKey(q.value(2).toString());
+            const QString a2 = ringKey(q.value(3).toString());
             if (blankKey(a1) && blankKey(a2))
                 continue;
             if (!(k1 > a2) && !(k2 < a1)) {
+                const qint64 owner = q.value(1).toLongLong();
+                q.finish();
                 fail(QStringLiteral("O intervalo de anilhas indicado está sobreposto com anilhas adquiridas pelo sócio ")
-                         + keys::str(mov.num(QStringLiteral("socio")), 5) + QLatin1Char('.'),
+                         + keys::str(owner, 5) + QLatin1Char('.'),
                      xanilha1);
                 return;
             }
         }
+        q.finish();
     }
     const qint64 codigo = xcodigo->value();
     Transaction tx(db());
