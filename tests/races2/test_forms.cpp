@@ -313,6 +313,17 @@ void TestRaces2::copyFloppyOneRace()
     QVERIFY(!d.isEnabled(QStringLiteral("xlocal")));
     QCOMPARE(d.value(QStringLiteral("ficheiros")).toString(), QStringLiteral("T"));
 
+    // The picker fills the race and its displays.
+    QVERIFY(d.click(QStringLiteral("vis_con")));
+    QVERIFY(d.doubleClickRow(QStringLiteral("C_LIST"), 0));
+    QCOMPARE(d.value(QStringLiteral("xano")).toInt(), 2009);
+    QCOMPARE(d.value(QStringLiteral("xnumero")).toInt(), 7);
+    QCOMPARE(d.text(QStringLiteral("xtipo")), QStringLiteral("MEIO-FUNDO"));
+    QCOMPARE(d.text(QStringLiteral("xdata")), QStringLiteral("02/05/2009"));
+    QCOMPARE(d.text(QStringLiteral("xcoord1")), QStringLiteral("038-05-05.3"));
+    QCOMPARE(d.text(QStringLiteral("xcoord2")), QStringLiteral("-08-10-01.0"));
+    QCOMPARE(d.focused(), QStringLiteral("xano"));
+
     // A race that is not stored.
     QVERIFY(d.replace(QStringLiteral("xano"), QStringLiteral("2009")));
     QVERIFY(d.replace(QStringLiteral("xnumero"), QStringLiteral("8")));
