@@ -825,6 +825,11 @@ void TestRaces::zoneGridTyping()
     addRow(d, "tzonas", {{"zona", "N"}, {"nomezona", "Norte"}});
     QVERIFY(d.open("concurso"));
     enterKey(d, 2012, 3);
+    // The release time is disabled: the first coordinate tests the third night.
+    QVERIFY(d.replace("xtempomort2", "250000"));
+    QVERIFY(d.focus("xgrau1"));
+    QCOMPARE(d.takeMessages(), QStringList{"A hora está incorrecta."});
+    QCOMPARE(d.focused(), QString("xtempomort2"));
     QVERIFY(d.selectPage("pageframe1", "Horas de Solta"));
     auto *grid = d.get<QTableWidget>("Grid2");
     QCOMPARE(grid->currentRow(), 0);

@@ -635,8 +635,10 @@ bool ConcursoForm::entryBefore(QWidget *c)
         before = xtempomort1;
     else if (c == xhorasolta)
         before = xtempomort2;
-    else if ((c == xmeridiana || c == xgrau1) && xhorasolta->isEnabled())
-        before = xhorasolta;
+    else if (c == xmeridiana || c == xgrau1)
+        // With zones the single release time is disabled and never entered:
+        // the third night's dead time is tested here instead.
+        before = xhorasolta->isEnabled() ? xhorasolta : xtempomort2;
     if (before && !races::timeValid(before->value())) {
         fail(msgTime, before);
         return false;
