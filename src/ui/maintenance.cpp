@@ -62,11 +62,6 @@ NumberEdit *numberField(const QString &name, int digits, QWidget *parent, const 
     return f;
 }
 
-void keepColumnWidths(QueryList *)
-{
-    // The list keeps its column widths over reloads itself now.
-}
-
 MaintenanceForm::MaintenanceForm(const QString &name, QWidget *parent) : Form(name, parent)
 {
     build();
@@ -139,7 +134,6 @@ void MaintenanceForm::build()
     v2->addLayout(orderRow_);
     list1_ = new QueryList(page2_);
     list1_->setObjectName(QStringLiteral("List1"));
-    keepColumnWidths(list1_);
     v2->addWidget(list1_, 1);
     v2->setSpacing(0);
 

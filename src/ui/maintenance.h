@@ -275,8 +275,6 @@ private:
 // (outside the tab order: reached with the mouse).
 QPushButton *pictureButton(const QString &name, const QString &caption, const QString &picture,
                            QWidget *parent);
-// Keeps the widths the list's columns were given across its reloads.
-void keepColumnWidths(QueryList *list);
 // The fields of the maintenance forms, named and sized: a text of `chars`
 // characters of any kind, and a number of `digits` digits (format "K").
 MaskedEdit *textField(const QString &name, int chars, QWidget *parent, const QString &format = {});

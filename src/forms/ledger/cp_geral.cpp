@@ -75,7 +75,6 @@ CpGeralForm::CpGeralForm() : Form(QStringLiteral("cp_geral"))
     grid->addColumn({QStringLiteral("vtotal"), QStringLiteral("Total"), 80, {}, right});
     grid->setKeyColumns({QStringLiteral("rid")});
     grid->installEventFilter(this);
-    keepColumnWidths(grid);
 
     xdata = new DateEdit(this);
     xdata->setObjectName(QStringLiteral("xdata"));

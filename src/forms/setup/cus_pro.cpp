@@ -95,7 +95,6 @@ CusProForm::CusProForm()
     C_TITULO->setFocusPolicy(Qt::NoFocus);
     C_LIST = new QueryList(panel);
     C_LIST->setObjectName(QStringLiteral("C_LIST"));
-    keepColumnWidths(C_LIST);
     C_LIST->setSource(db().sql(), QStringLiteral("SELECT codigo, descricao FROM ") + db().ref(QStringLiteral("bal_tes"))
                                       + QStringLiteral(" WHERE _deleted = 0 AND codigo > 99 AND tipo = ?"),
                       {QStringLiteral("C")});
