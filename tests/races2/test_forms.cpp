@@ -422,6 +422,39 @@ void TestRaces2::copyAllRacesAndZones()
     QCOMPARE(QDir(f.results).entryList(QDir::Files), QStringList{QStringLiteral("nota.bmp")});
 }
 
+void TestRaces2::copyScripts()
+{
+    FormDriver d;
+    const QString src = QDir(d.home()).filePath(QStringLiteral("nxr"));
+    const QString dst = QDir(d.home()).filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkpath(src) && QDir().mkpath(dst));
+    for (const char *n : {"100521.htm", "100526G.htm", "200521.htm", "provas.htm", "conc1.htm", "prova31g.htm",
+                          "provoca.htm", "nota.bmp", "outro.txt"}) {
+        QFile f(QDir(src).filePath(QLatin1String(n)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(n);
+    }
+    struct Case { const char *script; QStringList args; QStringList expected; };
+    const QList<Case> cases = {
+        {"copficp", {QStringLiteral("1005")}, {"100521.htm", "100526G.htm", "conc1.htm", "nota.bmp", "provas.htm"}},
+        {"copfict", {QStringLiteral("1005")}, {"nota.bmp", "prova31g.htm", "provas.htm", "provoca.htm"}},
+        {"cop_ficc", {QStringLiteral("1005")}, {"100521.htm", "100526G.htm", "conc1.htm", "nota.bmp", "prova31g.htm", "provas.htm", "provoca.htm"}},
+        {"cotfict", {}, {"100521.htm", "100526G.htm", "200521.htm", "conc1.htm", "nota.bmp", "prova31g.htm", "provas.htm", "provoca.htm"}},
+    };
+    for (const Case &c : cases) {
+        for (const QString &f : QDir(dst).entryList(QDir::Files))
+            QFile::remove(QDir(dst).filePath(f));
+        QString error;
+        const int rc = launcher::run(QLatin1String(c.script), c.args + QStringList{src, dst + QLatin1Char('/')}, &error, 10000);
+        QVERIFY2(rc == 0, qPrintable(QLatin1String(c.script) + QLatin1Char(' ') + error));
+        QStringList got = QDir(dst).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(got, c.expected);
+    }
+    // A bad race code copies nothing.
+    QString error;
+    QVERIFY(launcher::run(QStringLiteral("cop_ficc"), {QStringLiteral("1;05"), src, dst + QLatin1Char('/')}, &error, 10000) != 0);
+}
+
 void TestRaces2::screenshots()
 {
     const QString out = QDir(QStringLiteral(ZRM_RACES2_SHOTS)).absolutePath();

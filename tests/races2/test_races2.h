@@ -23,5 +23,6 @@ private slots:
     void copyFloppyOneRace();
     void copyFolderChecksAndMemory();
     void copyAllRacesAndZones();
+    void copyScripts();
     void screenshots();
 };
