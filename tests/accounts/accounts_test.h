@@ -46,6 +46,7 @@ private slots:
     void paymentNothingOpen();
     void paymentAnular();
     void paymentMovementGone();
+    void paymentPickerFromLines();
 
     // receipts
     void receiptRowsAndParams();

@@ -259,3 +259,28 @@ void AccountsTest::paymentMovementGone()
     QCOMPARE(d.focused(), QStringLiteral("xvalor"));
     QCOMPARE(liveLines(d), 0);
 }
+
+void AccountsTest::paymentPickerFromLines()
+{
+    FormDriver d;
+    addMember(d, 3, QStringLiteral("Ana"));
+    addMember(d, 7, QStringLiteral("Rui"));
+    addMovement(d, 3, 1, 112, "50", {}, {}, "10");
+    addLine(d, 3, 1, 1, "10");
+    QVERIFY2(d.open("cp_pag"), qPrintable(d.error()));
+    QVERIFY(d.replace("xsocio", "3"));
+    QVERIFY(d.tab());
+    QCOMPARE(d.focused(), QStringLiteral("Grid1"));
+    // Straight from the member choice the picker is still there: a member
+    // picked goes back to the member field, number filled in.
+    QVERIFY(d.isEnabled("vis_socio") && !d.isEnabled("xsocio"));
+    QVERIFY(d.click("vis_socio"));
+    QVERIFY(d.isVisible("SOCIO_PANEL"));
+    QVERIFY(d.doubleClickRow("SOCIO_LIST", 1));
+    QCOMPARE(d.focused(), QStringLiteral("xsocio"));
+    QCOMPARE(d.value("xsocio").toLongLong(), 7);
+    QCOMPARE(d.text("nomesocio"), QStringLiteral("Rui"));
+    QVERIFY(!d.isEnabled("Grid1") && !d.isEnabled("pagar"));
+    QVERIFY(d.tab());
+    QCOMPARE(d.focused(), QStringLiteral("pagar"));
+}
