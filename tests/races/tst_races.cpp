@@ -245,6 +245,10 @@ void TestRaces::chain()
 void TestRaces::zoneTimes()
 {
     QCOMPARE(races::zoneTimeRefusal({{"G ", "23:59:59"}, {"N", ""}, {"S ", "12:75:00"}}), QString());
+    QCOMPARE(races::zoneMovementTable("N "), QString("tmovn"));
+    QCOMPARE(races::zoneMovementTable("G "), QString());
+    QCOMPARE(races::zoneMovementTable("1;"), QString());
+    QCOMPARE(races::zoneMovementTable("a b"), QString());
     QCOMPARE(races::zoneTimeRefusal({{"G ", "10:00:00"}, {"N ", "24:00:00"}, {"S ", "99:00:00"}}),
              QString("A hora introduzida na zona N  está incorrecta."));
 }

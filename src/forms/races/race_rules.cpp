@@ -1,5 +1,7 @@
 #include "forms/races/race_rules.h"
 
+#include "platform/catalog.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -165,6 +167,15 @@ QString zoneTimeRefusal(const QList<std::pair<QString, QString>> &zoneTimes)
                    + QStringLiteral(" está incorrecta.");
     }
     return {};
+}
+
+QString zoneMovementTable(const QString &zona)
+{
+    const QString code = zona.trimmed().toLower();
+    if (code.isEmpty() || code == QLatin1String("g"))
+        return {};
+    const QString name = QStringLiteral("tmov") + code;
+    return catalog::validName(name) ? name : QString();
 }
 
 } // namespace zrm::races

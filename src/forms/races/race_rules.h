@@ -56,4 +56,9 @@ std::optional<Refusal> checkRace(const RaceInput &in, const std::function<bool(c
 // the day (below 0 or 86400 seconds or more), or empty when all pass.
 QString zoneTimeRefusal(const QList<std::pair<QString, QString>> &zoneTimes);
 
+// The table of a zone's own movements: "tmov" followed by the trimmed zone
+// code in lower case ("N " -> "tmovn"); the general zone "G " has none (tmov
+// itself). Empty when the code would not make a safe table name.
+QString zoneMovementTable(const QString &zona);
+
 } // namespace zrm::races
