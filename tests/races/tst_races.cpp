@@ -872,9 +872,23 @@ void TestRaces::shot()
 {
     FormDriver d;
     storedRace(d);
+    addRow(d, "grupos", {{"codigo", "A"}, {"nome", "Grupo A"}});
     QVERIFY(d.open("concurso"));
     enterKey(d, 2012, 7);
     shoot(d, "concurso");
+    QVERIFY(d.click("oficial_nao"));
+    QVERIFY(d.click("VIS_grupo"));
+    shoot(d, "concurso_grupos");
+    d.closeForm();
+
+    FormDriver z;
+    settings("S", "C", 2012);
+    addRow(z, "tzonas", {{"zona", "G "}, {"nomezona", "Geral"}});
+    addRow(z, "tzonas", {{"zona", "N"}, {"nomezona", "Norte"}});
+    QVERIFY(z.open("concurso"));
+    enterKey(z, 2012, 7);
+    QVERIFY(z.selectPage("pageframe1", "Horas de Solta"));
+    shoot(z, "concurso_horas");
 }
 
 QTEST_MAIN(TestRaces)
