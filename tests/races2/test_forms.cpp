@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/store.h"
 #include "platform/table.h"
+#include "reports/document.h"
 #include "support/formdriver.h"
 #include "ui/form.h"
 
@@ -240,6 +241,10 @@ void TestRaces2::groupsDeleteGuardAndPrint()
     QCOMPARE(d.reports().last().rows.size(), 2);
     QCOMPARE(d.reports().last().param("nome_socio").toString().trimmed(), QStringLiteral("Clube Columbófilo"));
     QVERIFY(d.reports().last().error.isEmpty());
+    QVERIFY(d.reports().last().document);
+    const QStringList texts = d.reports().last().document->pages.at(0).texts();
+    QVERIFY(texts.contains(QStringLiteral("Velocidade")));
+    QVERIFY(texts.contains(QStringLiteral("Clube Columbófilo")));
 
     // Named by a race: refused.
     d.answer(true);
@@ -261,6 +266,15 @@ void TestRaces2::groupsDeleteGuardAndPrint()
     QCOMPARE(d.messages(), QStringList{QStringLiteral("Deseja anular grupo ?")});
     QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM grupos WHERE _deleted = 0")).toInt(), 1);
     QCOMPARE(d.text(QStringLiteral("xcodigo")), QStringLiteral("A"));
+
+    // The only group left goes once its race is gone: the key is left blank.
+    QVERIFY(d.exec(QStringLiteral("UPDATE concurso SET _deleted = 1")));
+    d.clearMessages();
+    d.answer(true);
+    QVERIFY(d.click(QStringLiteral("anular")));
+    QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM grupos WHERE _deleted = 0")).toInt(), 0);
+    QCOMPARE(d.text(QStringLiteral("xcodigo")), QString());
+    QCOMPARE(d.focused(), QStringLiteral("xcodigo"));
 }
 
 // ---- copy of classification files ----
