@@ -865,6 +865,25 @@ void TestRaces::sitePages()
     QCOMPARE(d.messages(), QStringList());
     // Without zones the save writes the race-list pages.
     QVERIFY(QFile::exists(site + "/provas.htm"));
+    QVERIFY(QFile::exists(site + "/conc1.htm"));
+    d.closeForm();
+
+    // With zones: the index on every "Guardar", the zones' lists on "Sair".
+    FormDriver z;
+    const QString zsite = z.home() + "/site";
+    QVERIFY(QDir().mkpath(zsite));
+    setPub("tconfig_nxro", zsite);
+    settings("S", "G", 2012);
+    addRow(z, "tzonas", {{"zona", "N"}, {"nomezona", "Norte"}});
+    QVERIFY(z.open("concurso"));
+    enterKey(z, 2012, 5);
+    QVERIFY(z.replace("xdata", "12052012"));
+    QVERIFY(z.click("guardar"));
+    QCOMPARE(z.messages(), QStringList());
+    QVERIFY(QFile::exists(zsite + "/provas.htm"));
+    QVERIFY(!QDir(zsite).entryList({"conc1*.htm"}).size());
+    QVERIFY(z.click("sair"));
+    QVERIFY(QDir(zsite).entryList({"conc1*.htm"}).size() > 0);
     setPub("tconfig_nxro", QString());
 }
 
