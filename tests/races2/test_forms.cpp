@@ -8,7 +8,12 @@
 #include "platform/table.h"
 #include "reports/document.h"
 #include "support/formdriver.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/mainwindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QDir>
 #include <QFile>
@@ -414,6 +419,25 @@ void TestRaces2::copyFolderChecksAndMemory()
     QVERIFY(d.open(QStringLiteral("cop_fic")));
     QCOMPARE(d.text(QStringLiteral("xlocal")), QStringLiteral("C:\\DESTINO"));
     QVERIFY(!d.isEnabled(QStringLiteral("xlocal")));
+}
+
+void TestRaces2::copyStartsAfreshOnActivation()
+{
+    CopyFixture f;
+    FormDriver &d = f.d;
+    race(d, 2009, 7);
+    QVERIFY(d.open(QStringLiteral("cop_fic")));
+    Form *copy = d.form();
+    QVERIFY(d.click(QStringLiteral("outra")));
+    QVERIFY(d.replace(QStringLiteral("xano"), QStringLiteral("2009")));
+    Form *other = d.mainWindow()->openForm(QStringLiteral("grupos"));
+    QVERIFY(other);
+    d.settle();
+    copy->subWindow()->setFocus();
+    d.mainWindow()->findChild<QMdiArea *>()->setActiveSubWindow(copy->subWindow());
+    d.settle();
+    QTRY_COMPARE(copy->findChild<NumberEdit *>(QStringLiteral("xano"))->value(), 0);
+    QCOMPARE(copy->findChild<OptionGroup *>(QStringLiteral("destino"))->value().toString(), QStringLiteral("D"));
 }
 
 void TestRaces2::copyAllRacesAndZones()

@@ -22,6 +22,7 @@ private slots:
     void copyNoRaces();
     void copyFloppyOneRace();
     void copyFolderChecksAndMemory();
+    void copyStartsAfreshOnActivation();
     void copyAllRacesAndZones();
     void copyScripts();
     void screenshots();

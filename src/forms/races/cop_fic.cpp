@@ -1,6 +1,7 @@
 #include "forms/races/cop_fic.h"
 
 #include "forms/races/racelist.h"
+#include "forms/members/print_common.h"
 #include "forms/setup/backup_common.h"
 #include "platform/db.h"
 #include "platform/keys.h"
@@ -198,12 +199,13 @@ CopFicForm::CopFicForm() : Form(QStringLiteral("cop_fic"))
     });
     setExitControl(sair);
     onClick(sair, [this] { closeForm(); });
-    start();
+    // The form starts afresh each time it is activated (coming back from another window).
+    activation = new memprint::Activation(this, [this] { start(); });
 }
 
 void CopFicForm::opened()
 {
-    focusLater(uma);
+    activation->start();
 }
 
 void CopFicForm::start()
@@ -218,7 +220,7 @@ void CopFicForm::start()
     xano->setValue(0);
     xnumero->setValue(0);
     clearRace(true);
-    uma->setFocus();
+    focusNow(uma);
 }
 
 void CopFicForm::onOneRace()

@@ -16,6 +16,9 @@ class MaskedEdit;
 class NumberEdit;
 class OptionGroup;
 class Picker;
+namespace memprint {
+class Activation;
+}
 
 namespace cop_fic {
 // The race code handed to the scripts: last digit of the year, number in three digits.
@@ -53,6 +56,7 @@ private:
     MaskedEdit *xlocal = nullptr;
     NumberEdit *xano = nullptr, *xnumero = nullptr;
     Picker *vis_con = nullptr;
+    memprint::Activation *activation = nullptr;
     QLineEdit *xnome = nullptr, *xdata = nullptr, *xtipo = nullptr, *xcoord1 = nullptr, *xcoord2 = nullptr;
     QLabel *lcoord1 = nullptr, *lcoord2 = nullptr;
     QPushButton *confirmar = nullptr, *sair = nullptr;
