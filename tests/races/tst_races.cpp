@@ -469,6 +469,8 @@ void TestRaces::saveNew()
     QCOMPARE(r["min2"].toString(), QString("00"));
     QCOMPARE(r["seg2"].toString(), QString("00.0"));
     QCOMPARE(r["n_concorr"].toInt(), 12);
+    // No zones in tzonas: no release time rows.
+    QCOMPARE(d.scalar("SELECT count(*) FROM horas").toInt(), 0);
     // Back in the key state on the saved race.
     QCOMPARE(d.focused(), QString("xano"));
     QVERIFY(d.isEnabled("xano") && !d.isEnabled("guardar"));
