@@ -1,5 +1,6 @@
 #include "libs/startup.h"
 
+#include "forms/races/configur.h"
 #include "libs/tlw_app.h"
 #include "platform/catalog.h"
 #include "platform/db.h"
@@ -153,6 +154,9 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
             s.set(QStringLiteral("tconfig_associacao"), trimmedText(settingValue(tc, QStringLiteral("associacao"))));
             s.set(QStringLiteral("tconfig_ano_epoca"), trimmedText(settingValue(tc, QStringLiteral("anoepoca"))));
             s.set(QStringLiteral("tconfig_distrito"), settingValue(tc, QStringLiteral("distrito")));
+            // The other race settings too, so their readers see the stored
+            // values before the settings form is first saved.
+            configur::refreshSettings(db);
         }
     } // every table closed
 

@@ -523,7 +523,7 @@ void TestShell::publicSettings()
            {QStringLiteral("  utilizador "), QStringLiteral("xxAxxBxxCxxDxx"), QStringLiteral("ftp.exemplo.pt"),
             QStringLiteral("21"), QStringLiteral("membro"), QStringLiteral("..1..2..3..4"), QStringLiteral("hist"),
             QStringLiteral("zzWzzXzzYzzZ")});
-    d.exec(QStringLiteral("INSERT INTO tconfig (associacao, anoepoca, distrito, temzonas) VALUES (7, 2024, ?, 'S')"),
+    d.exec(QStringLiteral("INSERT INTO tconfig (associacao, anoepoca, distrito, temzonas, premios) VALUES (7, 2024, ?, 'S', 'S')"),
            {QStringLiteral("Leiria").leftJustified(30)});
     const startup::Result r = startup::prepare(d.home());
     QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
@@ -545,6 +545,7 @@ void TestShell::publicSettings()
     QCOMPARE(Store::instance().value(QStringLiteral("tconfig_associacao")).toLongLong(), 7);
     QCOMPARE(Store::instance().value(QStringLiteral("tconfig_ano_epoca")).toLongLong(), 2024);
     QCOMPARE(pub("tconfig_distrito").trimmed(), QStringLiteral("Leiria"));
+    QCOMPARE(pub("tconfig_premios"), QStringLiteral("S"));   // the race settings are loaded too
     QCOMPARE(pub("nome_socio"), QStringLiteral("antes")); // the printing forms' own parameter
     QCOMPARE(QDir::fromNativeSeparators(pub("__local_pasta")), d.home() + QStringLiteral("/EXP"));
     for (const char *w : {"C:\\ZRMOUT", "C:\\ZRMIN"}) {
