@@ -1,0 +1,414 @@
+// Championship recomputation and inter-club points of a race: small seasons of
+// races, movements and competitors built here, the stored results read back.
+#include "platform/catalog.h"
+#include "platform/datafolder.h"
+#include "platform/db.h"
+#include "platform/decimal.h"
+#include "platform/schema.h"
+#include "platform/store.h"
+#include "platform/table.h"
+#include "progs/champ.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zrm;
+
+namespace {
+
+const QString V = QStringLiteral("V"), M = QStringLiteral("M"), F = QStringLiteral("F"), G = QStringLiteral("G");
+
+struct Mov {
+    int numero;        // race number of 2024
+    int socio;         // member number, club " 1ABC"
+    const char *oficial;
+    const char *p2g;
+    const char *p2t;
+    const char *media;
+    int lg = 0;
+};
+
+} // namespace
+
+class TestChamp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Db> db_;
+
+    Db &db() { return *db_; }
+
+    void add(const QString &table, const Table::Values &v)
+    {
+        Table t(db(), table);
+        QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
+        QVERIFY2(t.append(v), qPrintable(t.lastError()));
+    }
+    void race(int numero, const QString &tipo, const QString &nome, const QString &noc = QStringLiteral("N"))
+    {
+        add(QStringLiteral("concurso"), {{"ano", 2024}, {"numero", numero}, {"nome", nome}, {"tipo", tipo},
+                                          {"oficial", "S"}, {"noc", noc}, {"ja_movs", "S"}});
+    }
+    void member(const QString &table, int numero)
+    {
+        add(table, {{"numero", numero}, {"associacao", 1}, {"colectivid", "ABC"}});
+    }
+    void movs(const QString &table, const QList<Mov> &list)
+    {
+        for (const Mov &m : list)
+            add(table, {{"ano", 2024}, {"numero", m.numero}, {"associacao", 1}, {"colectivid", "ABC"},
+                        {"concorre", m.socio}, {"oficial", m.oficial}, {"p_tipo2g", m.p2g}, {"p_tipo2t", m.p2t},
+                        {"media", m.media}, {"lgpombo", m.lg}});
+    }
+    // One column of a competitor, as text: numbers unpadded, decimals C-locale.
+    QString get(const QString &table, int numero, const QString &col)
+    {
+        Table t(db(), table);
+        if (!t.locate(QStringLiteral("\"numero\" = ?"), {numero}))
+            return QStringLiteral("<none>");
+        const catalog::Column *c = t.column(col);
+        if (!c)
+            return QStringLiteral("<nocol>");
+        if (c->kind == catalog::Kind::N)
+            return c->decimals ? t.dec(col).toString() : QString::number(t.num(col));
+        return t.text(col);
+    }
+    QString places(const QString &table, int numero, const QString &suffix)
+    {
+        QStringList out;
+        for (int n : {1, 2, 3, 4, 5})
+            out << get(table, n, QStringLiteral("lugar") + suffix);
+        Q_UNUSED(numero);
+        return out.join(QLatin1Char(','));
+    }
+    QString best(const QString &table, int numero)
+    {
+        QStringList out;
+        for (int i = 1; i <= 4; ++i)
+            out << get(table, numero, QStringLiteral("lugar%1").arg(i)) + QLatin1Char('x') +
+                       get(table, numero, QStringLiteral("nlugar%1").arg(i));
+        return out.join(QLatin1Char(' '));
+    }
+    // The zone N's own tables.
+    void zoneTables(bool withCompetitors = true)
+    {
+        QString e;
+        QVERIFY2(schema::createTable(db(), *catalog::find("tmov"), &e, QStringLiteral("tmovn")), qPrintable(e));
+        if (withCompetitors)
+            QVERIFY2(schema::createTable(db(), *catalog::find("bkconc"), &e, QStringLiteral("tconn")), qPrintable(e));
+    }
+
+    // Season shared by several tests: races 1 V, 2 M, 10 F; G without counted movements.
+    // Members 1..4 in the competitor table (4 never races); 5 races but has no row.
+    void season(const QString &mov, const QString &con)
+    {
+        race(1, V, QStringLiteral("  Alpha "));
+        race(2, M, QStringLiteral("Beta"));
+        race(10, F, QStringLiteral("Gamma"), QStringLiteral("S"));   // non-official race with points
+        race(11, G, QStringLiteral("Delta"));                        // its movement is not counted
+        for (int n : {1, 2, 3, 4})
+            member(con, n);
+        movs(mov, {
+                      {1, 1, "S", "10", "10", "1000.5", 3},
+                      {1, 2, "S", "10", "10", "900", 5},
+                      {1, 5, "S", "20", "20", "1100", 1},
+                      {1, 3, "S", "0", "0", "700", 9},
+                      {2, 2, "S", "5", "5", "950.25", 1},
+                      {10, 1, "N", "7", "7", "800.25", 3},    // counts: the race gives competitor points
+                      {10, 2, "N", "9", "9", "800", 2},       // counted too
+                      {11, 1, "N", "50", "50", "999", 1},     // not counted: race noc "N", movement not official
+                  });
+    }
+
+private slots:
+    void init()
+    {
+        Store::instance().clear();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        const QString data = dir_->filePath(QStringLiteral("data"));
+        QString e;
+        QVERIFY2(datafolder::create(data, &e), qPrintable(e));
+        db_ = std::make_unique<Db>(data);
+        QVERIFY(db_->isOpen());
+    }
+    void cleanup()
+    {
+        db_.reset();
+        dir_.reset();
+    }
+
+    void zoneNames()
+    {
+        QCOMPARE(champ::zoneMovementTable(QStringLiteral("N ")), QStringLiteral("tmovn"));
+        QCOMPARE(champ::zoneCompetitorTable(QStringLiteral(" s")), QStringLiteral("tcons"));
+        QCOMPARE(champ::zoneMovementTable(QStringLiteral("G ")), QString());
+        QCOMPARE(champ::zoneMovementTable(QStringLiteral("  ")), QString());
+        QCOMPARE(champ::zoneMovementTable(QStringLiteral("a;")), QString());
+    }
+
+    // desempz on a zone: shared place after the scorers, absent members after the last.
+    void fullZoneRun()
+    {
+        zoneTables();
+        season(QStringLiteral("tmovn"), QStringLiteral("tconn"));
+        // Earlier values that the run must replace.
+        {
+            Table t(db(), QStringLiteral("tconn"));
+            QVERIFY(t.locate(QStringLiteral("\"numero\" = 4")));
+            QVERIFY(t.replace({{"lugart", 9}, {"pontosv", "3"}, {"finalg", "old"}, {"mediav", "1"}}));
+        }
+        QString e;
+        QVERIFY2(champ::desempz(db(), QStringLiteral("N "), {QString(), QStringLiteral("N")}, &e), qPrintable(e));
+        const QString c = QStringLiteral("tconn");
+        // V: 5 (no row) 1st, 1 and 2 tie on 10 points -> consecutive 2 and 3 by key; 3 scored 0 -> n+1 = 4; 4 absent -> 5.
+        QCOMPARE(places(c, 0, "v"), QStringLiteral("2,3,4,5,<none>"));
+        // M: 2 first; 1, 3 and 5 met earlier without points share 2; 4 absent -> 3.
+        QCOMPARE(places(c, 0, "m"), QStringLiteral("2,1,2,3,<none>"));
+        // F: 2 (9) then 1 (7); 3 shares 3; 4 absent -> 4.
+        QCOMPARE(places(c, 0, "f"), QStringLiteral("2,1,3,4,<none>"));
+        // G without counted movements: every listed competitor 1, the absent 2.
+        QCOMPARE(places(c, 0, "g"), QStringLiteral("1,1,1,2,<none>"));
+        // Total: 2 has 24, 5 has 20, 1 has 17, 3 shares n+1 = 4; 4 never met keeps 0.
+        QCOMPARE(places(c, 0, "t"), QStringLiteral("3,1,4,0,<none>"));
+        QCOMPARE(get(c, 1, "pontost"), QStringLiteral("17.000"));
+        QCOMPARE(get(c, 2, "pontost"), QStringLiteral("24.000"));
+        QCOMPARE(get(c, 4, "pontosv"), QStringLiteral("0.000"));
+        QCOMPARE(get(c, 1, "finalv"), QStringLiteral("Até à prova 2024/1 - Alpha"));
+        QCOMPARE(get(c, 4, "finalv"), QStringLiteral("Até à prova 2024/1 - Alpha"));
+        QCOMPARE(get(c, 1, "finalt"), QStringLiteral("Até à prova 2024/10 - Gamma"));
+        QCOMPARE(get(c, 4, "finalt"), QString());
+        QCOMPARE(get(c, 1, "finalg"), QString());
+        // Speed sums: only movements with points.
+        QCOMPARE(get(c, 1, "mediav"), QStringLiteral("1000.5000"));
+        QCOMPARE(get(c, 3, "mediav"), QStringLiteral("0.0000"));
+        QCOMPARE(get(c, 1, "mediat"), QStringLiteral("1800.7500"));
+        QCOMPARE(get(c, 2, "mediat"), QStringLiteral("2650.2500"));
+        QCOMPARE(get(c, 4, "mediav"), QStringLiteral("0.0000"));
+        // Totals by places and points over V, M, F.
+        QCOMPARE(get(c, 1, "totalg"), QStringLiteral("6"));
+        QCOMPARE(get(c, 2, "totalg"), QStringLiteral("5"));
+        QCOMPARE(get(c, 2, "totalgd"), QStringLiteral("5"));
+        QCOMPARE(get(c, 3, "totalg"), QStringLiteral("99999"));
+        QCOMPARE(get(c, 4, "totalgd"), QStringLiteral("99999"));
+        // Best championship places: 1 has V2 M2 F2; 2 has V3 M1 F1.
+        QCOMPARE(best(c, 1), QStringLiteral("2x3 99999x0 99999x0 99999x0"));
+        QCOMPARE(best(c, 2), QStringLiteral("1x2 3x1 99999x0 99999x0"));
+        QCOMPARE(best(c, 4), QStringLiteral("3x1 4x1 5x1 99999x0"));
+        // Class numbers: 2, 1, then the unclassified by their best places.
+        QCOMPARE(get(c, 2, "classg"), QStringLiteral("1"));
+        QCOMPARE(get(c, 1, "classg"), QStringLiteral("2"));
+        QCOMPARE(get(c, 3, "classg"), QStringLiteral("3"));
+        QCOMPARE(get(c, 4, "classg"), QStringLiteral("4"));
+        QCOMPARE(get(c, 4, "classgd"), QStringLiteral("4"));
+        // The working list keeps every competitor met, with its five pairs.
+        Table w(db(), QStringLiteral("bk_c_p"), QStringLiteral("tconcorr"));
+        QCOMPARE(w.count(), qint64(4));
+        QVERIFY(w.seek(keys::chave_concorrente(1, QStringLiteral("ABC"), 5)));
+        QCOMPARE(w.dec("p_tipo3g").toString(), QStringLiteral("20.000"));
+        QCOMPARE(w.dec("p_tipo3z").toString(), QStringLiteral("1.000"));
+        QCOMPARE(w.dec("p_tipo4z").toString(), QStringLiteral("2.000"));
+        QCOMPARE(w.dec("p_tipo7g").toString(), QStringLiteral("20.000"));
+        // The main tables are not touched by a zone run.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"lugarv\" <> 0").arg(db().ref("tconcorr"))).toInt(), 0);
+    }
+
+    // With Grande Fundo summed and the total on p_tipo2t.
+    void fullZoneRunSettings()
+    {
+        zoneTables();
+        season(QStringLiteral("tmovn"), QStringLiteral("tconn"));
+        {
+            Table t(db(), QStringLiteral("tmovn"));
+            QVERIFY(t.locate(QStringLiteral("\"numero\" = 2 AND \"concorre\" = 2")));
+            QVERIFY(t.replace({{"p_tipo2t", 0}}));   // scores in M, adds nothing to the total
+        }
+        QString e;
+        QVERIFY2(champ::desempz(db(), QStringLiteral("N "), {QStringLiteral("1"), QStringLiteral("S")}, &e),
+                 qPrintable(e));
+        const QString c = QStringLiteral("tconn");
+        QCOMPARE(get(c, 2, "pontosm"), QStringLiteral("5.000"));
+        QCOMPARE(get(c, 2, "mediam"), QStringLiteral("950.2500"));
+        QCOMPARE(get(c, 2, "pontost"), QStringLiteral("19.000"));
+        QCOMPARE(get(c, 2, "mediat"), QStringLiteral("1700.0000"));
+        // Sums of V, M, F and G.
+        QCOMPARE(get(c, 2, "totalg"), QStringLiteral("6"));
+        QCOMPARE(best(c, 2), QStringLiteral("1x3 3x1 99999x0 99999x0"));
+    }
+
+    void zoneRefusals()
+    {
+        QString e;
+        // No tables for the zone: nothing written, a reason given.
+        QVERIFY(!champ::desempz(db(), QStringLiteral("N "), {}, &e));
+        QVERIFY(!e.isEmpty());
+        zoneTables(false);
+        QVERIFY(!champ::desempz_t(db(), QStringLiteral("N "), {}, &e));
+        QVERIFY(!champ::desempz(db(), QStringLiteral("G "), {}, &e));
+        QVERIFY(!champ::desempz(db(), QStringLiteral("x'"), {}, &e));
+        QVERIFY(!champ::desempa_p(db(), QStringLiteral("X"), {}, &e));
+        QVERIFY(!champ::desempa_p_t(db(), QString(), {}, &e));
+    }
+
+    // A competitor table without one of the columns: refused before anything is written.
+    void missingColumnWritesNothing()
+    {
+        zoneTables(false);
+        catalog::TableDef def = *catalog::find("bkconc");
+        def.columns.removeIf([](const catalog::Column &c) { return c.name == QLatin1String("finalg"); });
+        QString e;
+        QVERIFY2(schema::createTable(db(), def, &e, QStringLiteral("tconn")), qPrintable(e));
+        season(QStringLiteral("tmovn"), QStringLiteral("tconn"));
+        QVERIFY(!champ::desempz(db(), QStringLiteral("n"), {}, &e));
+        QCOMPARE(get(QStringLiteral("tconn"), 1, "lugar1"), QStringLiteral("0"));
+    }
+
+    // A Velocidade championship without counted movements gives every member place 1.
+    void noCountedMovements()
+    {
+        zoneTables();
+        race(1, M, QStringLiteral("Beta"));
+        for (int n : {1, 2})
+            member(QStringLiteral("tconn"), n);
+        movs(QStringLiteral("tmovn"), {{1, 1, "S", "4", "4", "10", 1}});
+        QString e;
+        QVERIFY2(champ::desempz(db(), QStringLiteral("N"), {}, &e), qPrintable(e));
+        QCOMPARE(places(QStringLiteral("tconn"), 0, "v"), QStringLiteral("1,1,<none>,<none>,<none>"));
+        QCOMPARE(get(QStringLiteral("tconn"), 1, "finalv"), QString());
+        // M: 1 scores; 2 absent -> 2. F: 1 is listed -> 1, 2 absent -> 2.
+        QCOMPARE(places(QStringLiteral("tconn"), 0, "m"), QStringLiteral("1,2,<none>,<none>,<none>"));
+        QCOMPARE(places(QStringLiteral("tconn"), 0, "f"), QStringLiteral("1,2,<none>,<none>,<none>"));
+    }
+
+    // desempz_t: places for scorers only, absent members unplaced, totals by places.
+    void zoneRunScorersOnly()
+    {
+        zoneTables();
+        season(QStringLiteral("tmovn"), QStringLiteral("tconn"));
+        QString e;
+        QVERIFY2(champ::desempz_t(db(), QStringLiteral("N "), {}, &e), qPrintable(e));
+        const QString c = QStringLiteral("tconn");
+        QCOMPARE(places(c, 0, "v"), QStringLiteral("2,3,0,0,<none>"));
+        QCOMPARE(places(c, 0, "m"), QStringLiteral("0,1,0,0,<none>"));
+        QCOMPARE(get(c, 3, "finalv"), QStringLiteral("Até à prova 2024/1 - Alpha"));   // listed without points
+        QCOMPARE(get(c, 4, "finalv"), QString());                                  // never met
+        // 1: V2 + M0 + F2 -> totalg 4, not placed everywhere -> totalgd unclassified.
+        QCOMPARE(get(c, 1, "totalg"), QStringLiteral("4"));
+        QCOMPARE(get(c, 1, "totalgd"), QStringLiteral("99999"));
+        QCOMPARE(get(c, 2, "totalgd"), QStringLiteral("5"));
+        QCOMPARE(get(c, 4, "totalg"), QStringLiteral("99999"));
+        QCOMPARE(get(c, 4, "classg"), QStringLiteral("4"));
+        QCOMPARE(get(c, 1, "classgd"), QStringLiteral("2"));
+    }
+
+    // Best pigeon places: 3, 1, 3, 7 and a pigeon without a place.
+    void pigeonPlaces_data()
+    {
+        QTest::addColumn<QList<int>>("lg");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("merge") << QList<int>{3, 1, 3, 7, 0} << QStringLiteral("1x1 3x2 7x1 99999x0");
+        QTest::newRow("shift") << QList<int>{5, 4, 3, 2, 1} << QStringLiteral("1x1 2x1 3x1 4x1");
+        QTest::newRow("ignored") << QList<int>{1, 2, 3, 4, 9, 2} << QStringLiteral("1x1 2x2 3x1 4x1");
+        QTest::newRow("between") << QList<int>{10, 20, 30, 40, 15} << QStringLiteral("10x1 15x1 20x1 30x1");
+    }
+    void pigeonPlaces()
+    {
+        QFETCH(QList<int>, lg);
+        QFETCH(QString, expected);
+        race(1, V, QStringLiteral("A"));
+        race(2, F, QStringLiteral("B"));
+        race(3, G, QStringLiteral("C"));
+        member(QStringLiteral("tconcorr"), 1);
+        QList<Mov> list;
+        int r = 1;
+        for (int p : lg) {
+            list << Mov{r, 1, "S", "0", "0", "1", p};   // points play no part
+            r = r % 3 + 1;
+        }
+        list << Mov{1, 1, "N", "0", "0", "1", 1};       // not counted: never offered
+        movs(QStringLiteral("tmov"), list);
+        QString e;
+        QVERIFY2(champ::desempa_total_old(db(), {}, &e), qPrintable(e));
+        QCOMPARE(best(QStringLiteral("tconcorr"), 1), expected);
+        // A per-type run gathers them from the movements of every type as well.
+        QVERIFY2(champ::desempa_p_lugares_bom(db(), QStringLiteral("M"), {}, &e), qPrintable(e));
+        QCOMPARE(best(QStringLiteral("tconcorr"), 1), expected);
+    }
+
+    // desempa_p: non-scorers removed, ties by the speed of the working list,
+    // other types kept, mediad, ja_movs cleared.
+    void perTypeRun()
+    {
+        season(QStringLiteral("tmov"), QStringLiteral("tconcorr"));
+        {
+            Table t(db(), QStringLiteral("tconcorr"));
+            QVERIFY(t.locate(QStringLiteral("\"numero\" = 1")));
+            QVERIFY(t.replace({{"lugarm", 7}, {"pontosm", "2"}, {"finalm", "kept"}, {"lugarf", 1}, {"pontosf", "1"},
+                               {"lugar1", 1}, {"classg", 55}}));
+        }
+        QString e;
+        QVERIFY2(champ::desempa_p(db(), QStringLiteral("V"), {QString(), QStringLiteral("N")}, &e), qPrintable(e));
+        const QString c = QStringLiteral("tconcorr");
+        // 5 first (no row, gap), 1 before 2 on speed; 3 (0 points) and 4 absent take last + 1.
+        QCOMPARE(places(c, 0, "v"), QStringLiteral("2,3,4,4,<none>"));
+        QCOMPARE(get(c, 3, "finalv"), QStringLiteral("Até à prova 2024/1 - Alpha"));
+        // Total, non-scorers removed and no absent placing: 2 (24), 5 (20), 1 (17).
+        QCOMPARE(places(c, 0, "t"), QStringLiteral("3,1,0,0,<none>"));
+        QCOMPARE(get(c, 3, "finalt"), QString());
+        QCOMPARE(get(c, 1, "lugarm"), QStringLiteral("7"));
+        QCOMPARE(get(c, 1, "finalm"), QStringLiteral("kept"));
+        QCOMPARE(get(c, 2, "lugarm"), QStringLiteral("0"));
+        // 1: V2 + M7 + F1 = 10 with points; 2 has V3 only (its M and F were never computed).
+        QCOMPARE(get(c, 1, "totalg"), QStringLiteral("10"));
+        QCOMPARE(get(c, 1, "totalgd"), QStringLiteral("10"));
+        QCOMPARE(get(c, 2, "totalg"), QStringLiteral("3"));
+        QCOMPARE(best(c, 1), QStringLiteral("1x1 2x1 7x1 99999x0"));
+        QCOMPARE(get(c, 1, "mediad"), QStringLiteral("998199.2500"));
+        QCOMPARE(get(c, 4, "mediad"), QStringLiteral("1000000.0000"));
+        QCOMPARE(get(c, 2, "classg"), QStringLiteral("1"));
+        QCOMPARE(get(c, 1, "classg"), QStringLiteral("2"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"ja_movs\" <> ' '").arg(db().ref("concurso"))).toInt(), 0);
+        // The working list holds the total's scorers.
+        Table w(db(), QStringLiteral("bk_c_p"));
+        QCOMPARE(w.count(), qint64(3));
+    }
+
+    // desempa_p_t: scorers only, no absent placing, ja_movs untouched; empty season.
+    void perTypeScorersOnly()
+    {
+        season(QStringLiteral("tmov"), QStringLiteral("tconcorr"));
+        QString e;
+        QVERIFY2(champ::desempa_p_t(db(), QStringLiteral("V"), {}, &e), qPrintable(e));
+        const QString c = QStringLiteral("tconcorr");
+        QCOMPARE(places(c, 0, "v"), QStringLiteral("2,3,0,0,<none>"));
+        QCOMPARE(get(c, 3, "finalv"), QStringLiteral("Até à prova 2024/1 - Alpha"));
+        QCOMPARE(get(c, 4, "finalv"), QString());
+        QCOMPARE(get(c, 1, "mediad"), QStringLiteral("0.0000"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"ja_movs\" = 'S'").arg(db().ref("concurso"))).toInt(), 4);
+        // desempa_p with no movement at all: every member place 1 in the type.
+        QVERIFY(db().exec(QStringLiteral("DELETE FROM %1").arg(db().ref("tmov"))).isActive());
+        QVERIFY2(champ::desempa_p(db(), QStringLiteral("M"), {}, &e), qPrintable(e));
+        QCOMPARE(places(c, 0, "m"), QStringLiteral("1,1,1,1,<none>"));
+        QCOMPARE(get(c, 1, "finalm"), QString());
+    }
+
+    // Settings come from the public race settings when not given.
+    void settingsFromStore()
+    {
+        setPub(QStringLiteral("tconfig_geral"), QStringLiteral("1"));
+        setPub(QStringLiteral("tconfig_pontos_g"), QStringLiteral("S"));
+        const champ::Settings s = champ::Settings::fromStore();
+        QCOMPARE(s.geral, QStringLiteral("1"));
+        QCOMPARE(s.pontosG, QStringLiteral("S"));
+        zoneTables();
+        season(QStringLiteral("tmovn"), QStringLiteral("tconn"));
+        QString e;
+        QVERIFY2(champ::desempz(db(), QStringLiteral("N "), &e), qPrintable(e));
+        QCOMPARE(get(QStringLiteral("tconn"), 2, "totalg"), QStringLiteral("6"));   // G summed
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChamp)
+#include "tst_champ.moc"
