@@ -31,7 +31,7 @@ from pyftpdlib.servers import FTPServer
 auth = DummyAuthorizer()
 a = sys.argv[1:]
 for i in range(0, len(a), 3):
-    auth.add_user(a[i + 1], a[i + 2], a[i], perm='elradfmwMT')
+    auth.add_user(a[i + 1], a[i + 2], a[i], perm='elr' if a[i + 1].endswith('ro') else 'elradfmwMT')
 FTPHandler.authorizer = auth
 FTPHandler.auth_failed_timeout = 0
 server = FTPServer(('127.0.0.1', 0), FTPHandler)
@@ -77,6 +77,8 @@ private slots:
     void historyClubEntity();
     void historyThirtyRowsAndOtherEntity();
     void historyNoAccountRow();
+    void historyFetchFailure();
+    void historySendFailure();
     void flightMinutesAndScramble();
     void memberUpload_data();
     void memberUpload();
@@ -101,7 +103,8 @@ void TestDelivery::initTestCase()
         QVERIFY(QDir(root_.path()).mkpath(sub));
     server_.setProcessChannelMode(QProcess::MergedChannels);
     server_.start("/usr/bin/python3", {"-c", serverScript, root_.filePath("res"), "res", "pw-res",
-                                       root_.filePath("hist"), "hist", "pw-hist", root_.filePath("tlw"), "tlw", "pw-tlw"});
+                                       root_.filePath("hist"), "hist", "pw-hist", root_.filePath("hist"), "histro", "pw-hist",
+                                       root_.filePath("tlw"), "tlw", "pw-tlw"});
     QVERIFY(server_.waitForStarted(10000));
     QByteArray seen;
     QElapsedTimer t;
@@ -459,6 +462,43 @@ void TestDelivery::historyNoAccountRow()
     QVERIFY(!QFileInfo::exists(root_.filePath("hist/aclinxr20261226.html")));
 }
 
+void TestDelivery::historyFetchFailure()
+{
+    seedHistory(true, 1, 7);
+    QFile::remove(root_.filePath("hist/clinxr_vazio_4.txt"));
+    buildAll();
+    delivery::Run r = baseRun();
+    r.historyOption = true;
+    FtpClient ftp;
+    Db db(d_->dataDir());
+    const auto o = delivery::deliver(ftp, db, r);
+    QCOMPARE(o.message, "Existiram anomalias na actualização de histórico. Repita o processo e se voltar a dar erro descreva-o para " +
+                            delivery::supportEmail() + " juntamente com os seus dados.");
+    QCOMPARE(o.title, QString("Alojamento de Classificações"));
+    QCOMPARE(o.printed.size(), 1);                 // the one failed fetch; the others were made
+    QVERIFY(QFileInfo::exists(nxrin_ + "/clinxr_vazio_5.txt"));
+    QCOMPARE(readFile(root_.filePath("hist/clinxr.html")), QByteArray("<html>velha</html>"));
+    QVERIFY(!QFileInfo::exists(root_.filePath("hist/clinxr20261226.html")));
+    QCOMPARE(QDir(root_.filePath("res/7ABC")).entryList(QDir::Files).size(), 10);   // results stand
+}
+
+void TestDelivery::historySendFailure()
+{
+    seedHistory(true, 1, 7);
+    buildAll();
+    delivery::Run r = baseRun();
+    r.historyOption = true;
+    r.history.account.user = "histro";             // may read, not write
+    FtpClient ftp;
+    Db db(d_->dataDir());
+    const auto o = delivery::deliver(ftp, db, r);
+    QCOMPARE(o.message, "Existiram anomalias no envio da actualização de histórico. Repita o processo e se voltar a dar erro descreva-o para " +
+                            delivery::supportEmail() + " juntamente com os seus dados.");
+    QCOMPARE(o.printed.size(), 6);                 // all six sends were tried
+    QVERIFY(!o.ok);
+    QCOMPARE(QDir(nxrin_).entryList(QDir::Files), QStringList());
+}
+
 void TestDelivery::flightMinutesAndScramble()
 {
     QCOMPARE(delivery::flightMinutes("01:02:30"), 63);
@@ -487,6 +527,8 @@ void TestDelivery::seedMovements()
                       {"anilha", "7654321/07"}, {"tempovoo", "01:02:29"}}));
     QVERIFY(m.append({{"ano", 2008}, {"numero", 1}, {"associacao", 7}, {"colectivid", "XYZ"}, {"concorre", 8},
                       {"anilha", "1111111/07"}, {"tempovoo", "02:00:00"}}));
+    QVERIFY(m.append({{"ano", 2008}, {"numero", 3}, {"associacao", 7}, {"colectivid", "XYZ"}, {"concorre", 42},
+                      {"anilha", "7654321/07"}, {"tempovoo", "00:10:00"}}));   // its race is gone
     // Another club's member 42 is not this member.
     QVERIFY(m.append({{"ano", 2008}, {"numero", 1}, {"associacao", 7}, {"colectivid", "ZZZ"}, {"concorre", 42},
                       {"anilha", "2222222/07"}}));
@@ -542,7 +584,11 @@ void TestDelivery::memberUpload()
 
     dbf::File mv;
     QVERIFY(mv.open(root_.filePath("tlw/00042/" + moveFile)));
-    QCOMPARE(mv.count(), 2);
+    QCOMPARE(mv.count(), 3);
+    QCOMPARE(mv.text(2, "nome_concu"), QString());
+    QCOMPARE(mv.text(2, "oficial"), QString());
+    QCOMPARE(mv.date(2, "data"), QDate());
+    QCOMPARE(mv.num(2, "tempovoo"), 10);
     QCOMPARE(mv.text(0, "nome_concu"), QString("BADAJOZ"));
     QCOMPARE(mv.text(0, "oficial"), QString("N"));
     QCOMPARE(mv.text(1, "oficial"), QString("S"));
@@ -552,7 +598,7 @@ void TestDelivery::memberUpload()
     QCOMPARE(mv.text(1, "sexo"), QString());
     QCOMPARE(mv.num(0, "mer_concu"), 100);
     QCOMPARE(mv.date(0, "data"), QDate(2008, 4, 5));
-    for (qint64 i = 0; i < 2; ++i) {
+    for (qint64 i = 0; i < 3; ++i) {
         QCOMPARE(mv.text(i, "enc"), QString("S"));
         QCOMPARE(mv.text(i, "anilha").right(3), QString("/07"));
     }

@@ -247,8 +247,17 @@ Outcome deliverByFtp(FtpClient &ftp, Db &db, const Run &run, const Progress &pro
     return o;
 }
 
-Outcome deliver(FtpClient &ftp, Db &db, const Run &run, const Progress &progress)
+Outcome deliver(FtpClient &ftp, Db &db, const Run &given, const Progress &progress)
 {
+    Run run = given;
+    if (run.buildFolder.isEmpty())
+        run.buildFolder = paths::map(QStringLiteral("C:\\NXROUT\\NET"));
+    if (run.history.inFolder.isEmpty())
+        run.history.inFolder = paths::map(QStringLiteral("C:\\NXRIN"));
+    if (run.members.inFolder.isEmpty())
+        run.members.inFolder = paths::map(QStringLiteral("C:\\NXRIN"));
+    if (run.members.outFolder.isEmpty())
+        run.members.outFolder = paths::map(QStringLiteral("C:\\NXROUT"));
     Outcome o = run.toFolder ? deliverToFolder(run) : deliverByFtp(ftp, db, run, progress);
     removeResultFiles(run.buildFolder);
     group(progress, false);

@@ -112,7 +112,8 @@ struct Outcome {
 };
 
 // The whole delivery stage: folder copy or FTP chain (+ history, + members),
-// then the ten files removed from buildFolder on every path.
+// then the ten files removed from buildFolder on every path. Empty local
+// folders of run take their defaults: C:\NXROUT\NET, C:\NXRIN, C:\NXROUT.
 Outcome deliver(FtpClient &ftp, Db &db, const Run &run, const Progress &progress = {});
 
 // The stages on their own (deliver() calls them).
