@@ -8,6 +8,7 @@
 #include "platform/store.h"
 #include "platform/table.h"
 #include "progs/champ.h"
+#include "progs/interclub.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +20,20 @@ using namespace zrm;
 namespace {
 
 const QString V = QStringLiteral("V"), M = QStringLiteral("M"), F = QStringLiteral("F"), G = QStringLiteral("G");
+
+// A movement of race 2024/5 for the inter-club points.
+struct Pig {
+    const char *club;
+    int socio;
+    int lg;
+    const char *tipo1;
+    const char *tipo2;
+    const char *participa;
+    const char *p1t;
+    const char *p21t;
+    const char *p21g;
+    const char *p2t;
+};
 
 struct Mov {
     int numero;        // race number of 2024
@@ -407,6 +422,192 @@ private slots:
         QString e;
         QVERIFY2(champ::desempz(db(), QStringLiteral("N "), &e), qPrintable(e));
         QCOMPARE(get(QStringLiteral("tconn"), 2, "totalg"), QStringLiteral("6"));   // G summed
+    }
+
+private:
+    // --- Inter-club points ---
+
+    void pigeons(const QString &table, const QList<Pig> &list)
+    {
+        for (const Pig &p : list)
+            add(table, {{"ano", 2024}, {"numero", 5}, {"associacao", 1}, {"colectivid", p.club},
+                        {"concorre", p.socio}, {"lgpombo", p.lg}, {"tipo1", p.tipo1}, {"tipo2", p.tipo2},
+                        {"participa", p.participa}, {"p_tipo1t", p.p1t}, {"p_tipo21t", p.p21t},
+                        {"p_tipo21g", p.p21g}, {"p_tipo2t", p.p2t}, {"p_tipo6t", "99"}});
+    }
+    // p_tipo6t of race 5's movements in storage order, "club/place=points".
+    QString inter(const QString &table)
+    {
+        Table t(db(), table);
+        t.setFilter(QStringLiteral("\"numero\" = 5"));
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.text("colectivid") + QLatin1Char('/') + QString::number(t.num("lgpombo")) + QLatin1Char('=') +
+                       t.dec("p_tipo6t").toString();
+        return out.join(QLatin1Char(' '));
+    }
+    void clubsAndOtherRace(const QString &table)
+    {
+        add(QStringLiteral("colect"), {{"associ", 1}, {"codigo", "ABC"}, {"nome", "Clube A"}});
+        add(QStringLiteral("colect"), {{"associ", 1}, {"codigo", "QQQ"}, {"nome", "Clube Q"}});
+        add(table, {{"ano", 2024}, {"numero", 6}, {"associacao", 1}, {"colectivid", "ABC"}, {"concorre", 1},
+                    {"lgpombo", 1}, {"tipo1", "S"}, {"p_tipo1t", "5"}, {"p_tipo6t", "55"}});
+    }
+    void seasonPigeons(const QString &table)
+    {
+        clubsAndOtherRace(table);
+        pigeons(table, {
+                           {"ABC", 1, 3, "S", "S", "T", "10", "4", "0", "3"},
+                           {"ABC", 1, 1, "S", "S", "T", "0", "0", "2", "4"},
+                           {"ABC", 2, 2, "N", "S", "T", "8", "8", "8", "5"},
+                           {"ABC", 3, 4, "S", "S", "Z", "9", "9", "9", "9"},
+                           {"ABC", 2, 5, "S", "N", "G", "7", "6", "6", "1"},
+                           {"XYZ", 9, 1, "S", "S", "T", "3", "3", "3", "2"},    // a club not in colect
+                           {"QQQ", 1, 2, "S", "N", "Z", "4", "4", "4", "0"},
+                           {"QQQ", 2, 1, "S", "S", "T", "6", "6", "6", "5"},
+                       });
+    }
+    interclub::Input input(const char *metodo, int n, const char *tipo = "V")
+    {
+        return {2024, 5, QString::fromLatin1(tipo), QString::fromLatin1(metodo), n};
+    }
+
+private slots:
+    void interclubQuota_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("q");
+        for (const char *t : {"V", "M"}) {
+            for (auto [s, q] : QList<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {34, 1}, {35, 2}})
+                QTest::addRow("%s %d", t, s) << QString::fromLatin1(t) << s << q;
+        }
+        for (const char *t : {"F", "G"}) {
+            for (auto [s, q] : QList<std::pair<int, int>>{{0, 0}, {1, 1}, {50, 3}, {51, 4}})
+                QTest::addRow("%s %d", t, s) << QString::fromLatin1(t) << s << q;
+        }
+    }
+    void interclubQuota()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, sent);
+        QFETCH(int, q);
+        QCOMPARE(interclub::quota(sent, tipo), qint64(q));
+    }
+
+    void interclubMethods_data()
+    {
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("expected");
+        // Method 1: best first; a zero-point pigeon counts towards N; tipo1 "N" and "Z" passed over.
+        QTest::newRow("1, N=2") << "1" << 2 << "V"
+                                << "ABC/3=10.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=0.000 XYZ/1=0.000 "
+                                   "QQQ/2=0.000 QQQ/1=6.000";
+        QTest::newRow("1, N=0") << "1" << 0 << "V"
+                                << "ABC/3=0.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=0.000 XYZ/1=0.000 "
+                                   "QQQ/2=0.000 QQQ/1=0.000";
+        // Method 2: the best pigeon without designated points is passed over.
+        QTest::newRow("2, N=2") << "2" << 2 << "V"
+                                << "ABC/3=4.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=6.000 XYZ/1=0.000 "
+                                   "QQQ/2=0.000 QQQ/1=6.000";
+        // Method 4: ABC sent 20 + 15 = 35 (2 pigeons at 3 %); QQQ sent nothing.
+        QTest::newRow("4, V") << "4" << 0 << "V"
+                              << "ABC/3=10.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=0.000 XYZ/1=0.000 "
+                                 "QQQ/2=0.000 QQQ/1=0.000";
+        // At 6 %: 35 gives 2.10, a tenth of a pigeon more: 3.
+        QTest::newRow("4, F") << "4" << 9 << "F"
+                              << "ABC/3=10.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=7.000 XYZ/1=0.000 "
+                                 "QQQ/2=0.000 QQQ/1=0.000";
+        // Method 3: ABC's best two competitors 1 (3+4) and 2 (5), not 3 (Z), on its first movement;
+        // XYZ scores though not in colect; QQQ's first movement is "Z": nothing.
+        QTest::newRow("3, N=2") << "3" << 2 << "V"
+                                << "ABC/3=12.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=0.000 XYZ/1=2.000 "
+                                   "QQQ/2=0.000 QQQ/1=0.000";
+        QTest::newRow("3, N=1") << "3" << 1 << "V"
+                                << "ABC/3=7.000 ABC/1=0.000 ABC/2=0.000 ABC/4=0.000 ABC/5=0.000 XYZ/1=2.000 "
+                                   "QQQ/2=0.000 QQQ/1=0.000";
+    }
+    void interclubMethods()
+    {
+        QFETCH(QString, metodo);
+        QFETCH(int, n);
+        QFETCH(QString, tipo);
+        QFETCH(QString, expected);
+        seasonPigeons(QStringLiteral("tmov"));
+        add(QStringLiteral("tenv"), {{"ano", 2024}, {"numero", 5}, {"associacao", 1}, {"colectivid", "ABC"}, {"n_env", 20}});
+        add(QStringLiteral("tenv"), {{"ano", 2024}, {"numero", 5}, {"associacao", 1}, {"colectivid", "ABC"}, {"n_env", 15}});
+        add(QStringLiteral("tenv"), {{"ano", 2024}, {"numero", 6}, {"associacao", 1}, {"colectivid", "QQQ"}, {"n_env", 90}});
+        QString e;
+        QVERIFY2(interclub::calitot(db(), {2024, 5, tipo, metodo, n}, &e), qPrintable(e));
+        QCOMPARE(inter(QStringLiteral("tmov")), expected);
+        // Another race is never touched; a repeated run gives the same points.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT \"p_tipo6t\" FROM %1 WHERE \"numero\" = 6").arg(db().ref("tmov"))).toInt(), 55000);
+        QVERIFY2(interclub::calitot(db(), {2024, 5, tipo, metodo, n}, &e), qPrintable(e));
+        QCOMPARE(inter(QStringLiteral("tmov")), expected);
+    }
+
+    void interclubBkcal()
+    {
+        seasonPigeons(QStringLiteral("tmov"));
+        QString e;
+        QVERIFY2(interclub::calitot(db(), input("3", 2), &e), qPrintable(e));
+        Table t(db(), QStringLiteral("bkcal"));
+        QStringList rows;
+        for (t.first(); !t.eof(); t.next())
+            rows << t.text("colectivid") + QLatin1Char(':') + t.dec("p_tipo21g").toString() + QLatin1Char('/') +
+                        t.dec("p_tipo2g").toString() + QLatin1Char('/') + QString::number(t.num("concorre"));
+        QCOMPARE(rows.join(QLatin1Char(' ')),
+                 QStringLiteral("ABC:7.000/7.000/0 ABC:5.000/5.000/0 QQQ:5.000/5.000/0 XYZ:2.000/2.000/0"));
+    }
+
+    // Zone twin: "G" is left out and "Z" counts; method 2 tests p_tipo21g.
+    void interclubZone()
+    {
+        zoneTables(false);
+        seasonPigeons(QStringLiteral("tmovn"));
+        QString e;
+        QVERIFY2(interclub::calitotz(db(), QStringLiteral("N "), input("1", 3), &e), qPrintable(e));
+        QCOMPARE(inter(QStringLiteral("tmovn")),
+                 QStringLiteral("ABC/3=10.000 ABC/1=0.000 ABC/2=0.000 ABC/4=9.000 ABC/5=0.000 XYZ/1=0.000 "
+                                "QQQ/2=4.000 QQQ/1=6.000"));
+        QVERIFY2(interclub::calitotz(db(), QStringLiteral("N "), input("2", 2), &e), qPrintable(e));
+        QCOMPARE(inter(QStringLiteral("tmovn")),
+                 QStringLiteral("ABC/3=0.000 ABC/1=0.000 ABC/2=0.000 ABC/4=9.000 ABC/5=0.000 XYZ/1=0.000 "
+                                "QQQ/2=4.000 QQQ/1=6.000"));
+        // tmov itself untouched.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db().ref("tmov"))).toInt(), 0);
+    }
+
+    void interclubRefusals()
+    {
+        seasonPigeons(QStringLiteral("tmov"));
+        QString e;
+        const QString before = inter(QStringLiteral("tmov"));
+        for (const char *m : {"5", "", "12", "x"})
+            QVERIFY(!interclub::calitot(db(), input(m, 2), &e));
+        QCOMPARE(inter(QStringLiteral("tmov")), before);
+        QVERIFY(!interclub::calitotz(db(), QStringLiteral("N "), input("1", 2), &e));   // no zone table
+        QVERIFY(!interclub::calitotz(db(), QStringLiteral("G "), input("1", 2), &e));
+        // A race without movements writes nothing.
+        QVERIFY2(interclub::calitot(db(), {2024, 77, "V", "1", 2}, &e), qPrintable(e));
+        QCOMPARE(inter(QStringLiteral("tmov")), before);
+    }
+
+    void interclubFromStore()
+    {
+        setPub(QStringLiteral("xyzano"), QStringLiteral("2024"));
+        setPub(QStringLiteral("xyznumero"), qint64(5));
+        setPub(QStringLiteral("ztipoprova"), QStringLiteral("F"));
+        setPub(QStringLiteral("tconfig_inter"), QStringLiteral("4"));
+        setPub(QStringLiteral("tconfig_q_tipo6"), qint64(7));
+        const interclub::Input in = interclub::Input::fromStore();
+        QCOMPARE(in.ano, qint64(2024));
+        QCOMPARE(in.numero, qint64(5));
+        QCOMPARE(in.tipoProva, QStringLiteral("F"));
+        QCOMPARE(in.metodo, QStringLiteral("4"));
+        QCOMPARE(in.quantidade, qint64(7));
     }
 };
 
