@@ -134,7 +134,12 @@ class TestChamp : public QObject {
                       {10, 1, "N", "7", "7", "800.25", 3},    // counts: the race gives competitor points
                       {10, 2, "N", "9", "9", "800", 2},       // counted too
                       {11, 1, "N", "50", "50", "999", 1},     // not counted: race noc "N", movement not official
+                      {99, 1, "S", "80", "80", "999", 1},     // its race is not in concurso: counts for nothing
+                      {1, 2, "S", "70", "70", "999", 1},      // deleted below
                   });
+        Table t(db(), mov);
+        QVERIFY(t.locate(QStringLiteral("\"p_tipo2g\" = 70000")));
+        QVERIFY(t.remove());
     }
 
 private slots:
@@ -422,6 +427,38 @@ private slots:
         QString e;
         QVERIFY2(champ::desempz(db(), QStringLiteral("N "), &e), qPrintable(e));
         QCOMPARE(get(QStringLiteral("tconn"), 2, "totalg"), QStringLiteral("6"));   // G summed
+    }
+
+    // No movement is changed by a recomputation (the fourth-championship marks and
+    // points stay as the settings left them); inter-club runs write only p_tipo6t.
+    void movementsUntouched()
+    {
+        season(QStringLiteral("tmov"), QStringLiteral("tconcorr"));
+        QVERIFY(db().exec(QStringLiteral("UPDATE %1 SET \"tipo4\" = 'S', \"p_tipo4g\" = 1500, \"p_tipo4z\" = 2, "
+                                         "\"p_tipo4t\" = 3, \"p_tipo6t\" = 4")
+                              .arg(db().ref("tmov")))
+                      .isActive());
+        const auto snapshot = [this](const QString &except) {
+            QStringList cols;
+            for (const catalog::Column &c : schema::columns(db(), QStringLiteral("tmov")))
+                if (c.name != except)
+                    cols << QLatin1Char('"') + c.name + QLatin1Char('"');
+            QSqlQuery q = db().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(cols.join(", "), db().ref("tmov")));
+            QStringList out;
+            while (q.next())
+                for (int i = 0; i < cols.size(); ++i)
+                    out << q.value(i).toString();
+            return out.join(QLatin1Char('|'));
+        };
+        const QString all = snapshot(QString());
+        QString e;
+        QVERIFY2(champ::desempa_p(db(), QStringLiteral("F"), {}, &e), qPrintable(e));
+        QVERIFY2(champ::desempa_total_old(db(), {}, &e), qPrintable(e));
+        QCOMPARE(snapshot(QString()), all);
+        const QString but6 = snapshot(QStringLiteral("p_tipo6t"));
+        QVERIFY2(interclub::calitot(db(), {2024, 1, "V", "3", 2}, &e), qPrintable(e));
+        QCOMPARE(snapshot(QStringLiteral("p_tipo6t")), but6);
+        QVERIFY(snapshot(QString()) != all);
     }
 
 private:
