@@ -1,0 +1,362 @@
+// Results files of a publication run: small seasons of races and movements
+// built here; every file read back byte by byte (widths, "|", CR LF).
+#include "forms/publish/results_files.h"
+#include "platform/datafolder.h"
+#include "platform/db.h"
+#include "platform/fixedtext.h"
+#include "platform/store.h"
+#include "platform/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zrm;
+
+class TestPublish : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Db> db_;
+    QString out_;
+
+    Db &db() { return *db_; }
+
+    void add(const QString &table, const Table::Values &v)
+    {
+        Table t(db(), table);
+        QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
+        QVERIFY2(t.append(v), qPrintable(t.lastError()));
+    }
+    void race(int ano, int numero, const QString &tipo, const QString &oficial = "S", const QString &noc = "N",
+              const QString &nop = "N", const QString &nome = "CORUCHE")
+    {
+        add("concurso", {{"ano", ano}, {"numero", numero}, {"nome", nome}, {"data", QDate(ano, 5, 4)},
+                         {"tipo", tipo}, {"oficial", oficial}, {"noc", noc}, {"nop", nop}, {"horasolta", "07:30:00"},
+                         {"tempomorto", "21:00:00"}, {"meridiana", 123456}, {"perpendic", -4321}, {"grau1", "038"},
+                         {"min1", "05"}, {"seg1", "05.3"}, {"grau2", "-08"}, {"min2", "44"}, {"seg2", "12.0"},
+                         {"n_concorr", 17}});
+    }
+    void member(int numero, const QString &nome) { add("tconcorr", {{"numero", numero}, {"nome", nome}, {"associacao", 7}, {"colectivid", "ABC"}}); }
+    struct M {
+        int ano, numero, socio;
+        QString ring;
+        QString p;           // points in the column under test
+        QString media = "1200.5";
+        QString oficial = "S";
+        int lg = 0;
+        QString tipo7 = "N";
+    };
+    void mov(const M &m, const QString &column)
+    {
+        add("tmov", {{"ano", m.ano}, {"numero", m.numero}, {"associacao", 7}, {"colectivid", "ABC"},
+                     {"concorre", m.socio}, {"anilha", m.ring}, {"oficial", m.oficial}, {"tipo1", "S"},
+                     {"tipo2", "N"}, {"tipo3", "S"}, {"tipo7", m.tipo7}, {"horacheg", "10:11:12"}, {"av_at", 3},
+                     {"distancia", "123456.789"}, {"media", m.media}, {"lgpombo", m.lg}, {column, m.p}});
+    }
+    results::Options opts()
+    {
+        results::Options o;
+        o.folder = out_;
+        o.chosenYear = 2024;
+        o.chosenNumber = 3;
+        o.clubName = "CLUBE COLUMBOFILO";
+        o.clubCode = "ABC";
+        o.coord = "G";
+        o.borSep = "N";
+        o.best = 99;
+        return o;
+    }
+    // The raw lines of a file: each must end with CR LF and be `width` long.
+    QStringList lines(const QString &file, int width)
+    {
+        QFile f(out_ + "/" + file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {"<missing " + file + ">"};
+        const QByteArray all = f.readAll();
+        QStringList out;
+        if (all.isEmpty())
+            return out;
+        if (!all.endsWith("\r\n"))
+            return {"<no CR LF at end>"};
+        if (all.count('\n') != all.count("\r\n"))
+            return {"<bare LF>"};
+        QByteArray body = all.left(all.size() - 2);
+        for (const QByteArray &line : body.split('\n')) {
+            QByteArray l = line;
+            if (l.endsWith('\r'))
+                l.chop(1);
+            if (l.size() != width)
+                return {QString("<width %1 not %2: %3>").arg(l.size()).arg(width).arg(QString::fromLatin1(l))};
+            QString s = QString::fromLatin1(l);
+            while (s.endsWith(' '))
+                s.chop(1);
+            out << s;
+        }
+        return out;
+    }
+    QStringList field(const QStringList &ls, int index)
+    {
+        QStringList out;
+        for (const QString &l : ls)
+            out << l.split('|').value(index).trimmed();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        const QString data = dir_->path() + "/data";
+        QString e;
+        QVERIFY2(datafolder::create(data, &e), qPrintable(e));
+        db_ = std::make_unique<Db>(data);
+        out_ = dir_->path() + "/NXROUT/NET";
+    }
+    void cleanup()
+    {
+        db_.reset();
+        dir_.reset();
+    }
+
+    void toClassify_data()
+    {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<qint64>("share");
+        QTest::addColumn<qint64>("want");
+        QTest::newRow("25 at 20") << qint64(25) << qint64(2000) << qint64(5);
+        QTest::newRow("10 at 25") << qint64(10) << qint64(2500) << qint64(3);
+        QTest::newRow("none") << qint64(0) << qint64(2500) << qint64(0);
+        QTest::newRow("7 at 50") << qint64(7) << qint64(5000) << qint64(4);
+    }
+    void toClassify()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(qint64, share);
+        QFETCH(qint64, want);
+        QCOMPARE(results::toClassify(sent, share), want);
+    }
+
+    void raceList()
+    {
+        race(2024, 2, "V");
+        race(2024, 1, "F", "N", "N", "N", "SANTAREM");   // non-official, no movements: listed all the same
+        add("tenv", {{"ano", 2024}, {"numero", 2}, {"associacao", 7}, {"colectivid", "ABC"}, {"n_env", 25}, {"n_envb", 4}});
+        add("tenv", {{"ano", 2024}, {"numero", 2}, {"associacao", 8}, {"colectivid", "XYZ"}, {"n_env", 99}, {"n_envb", 9}});
+        add("tpontosp", {{"tipo", "V"}, {"pepomg", "20"}});
+        QString e;
+        QVERIFY2(results::buildRaceFiles(db(), opts(), &e), qPrintable(e));
+        const QStringList ls = lines("concurc.txt", 254);
+        QCOMPARE(ls.size(), 2);
+        const QString want2 = "G |G|2024|  2|" + QString("CORUCHE").leftJustified(40) + "|04/05/2024|V|07:30:00|21:00:00|"
+                              "        |        | 123456|  -4321|038|05|05.3|-08|44|12.0|    17|     25|      4|      5|" +
+                              QString("CLUBE COLUMBOFILO").leftJustified(39) + "|ABC";
+        QCOMPARE(ls[0], "G |G|2024|  1|" + QString("SANTAREM").leftJustified(40) +
+                            "|04/05/2024|F|07:30:00|21:00:00|        |        | 123456|  -4321|038|05|05.3|-08|44|12.0|"
+                            "    17|      0|      0|      0|" + QString("CLUBE COLUMBOFILO").leftJustified(39) + "|ABC");
+        QCOMPARE(ls[1], want2);
+        QCOMPARE(want2.size(), 218);
+    }
+
+    void competitorsOfRaces()
+    {
+        race(2024, 1, "V");
+        race(2024, 2, "V", "N", "N", "S");   // non-official without competitor points
+        member(1, "ANA");
+        member(2, "BRUNO");
+        for (const M &m : QList<M>{{2024, 1, 1, "1111111/23", "10"}, {2024, 1, 2, "2222222/23", "6"},
+                                   {2024, 1, 2, "2222223/23", "4"}, {2024, 1, 3, "3333333/23", "0"},
+                                   {2024, 2, 1, "1111111/23", "50"}})
+            mov(m, "p_tipo2g");
+        QString e;
+        QVERIFY2(results::buildRaceFiles(db(), opts(), &e), qPrintable(e));
+        const QStringList ls = lines("pc22.txt", 110);
+        QCOMPARE(ls, QStringList({" 7|G|2024|  1|    1|ABC|    1|" + QString("ANA").leftJustified(40) + "|     10",
+                                  " 7|G|2024|  1|    2|ABC|    2|" + QString("BRUNO").leftJustified(40) + "|     10"}));
+        QVERIFY(QFile::exists(out_ + "/pc24.txt"));
+        QVERIFY(!QFile::exists(out_ + "/pc23.txt"));
+        QVERIFY(!QFile::exists(out_ + "/pc25.txt"));
+    }
+
+    void pigeonsOfRaces_data()
+    {
+        QTest::addColumn<bool>("zero");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("Não") << false << QStringList{"1", "2"};
+        QTest::newRow("Sim") << true << QStringList{"4", "9", "2"};
+    }
+    void pigeonsOfRaces()
+    {
+        QFETCH(bool, zero);
+        QFETCH(QStringList, places);
+        race(2024, 1, "V");
+        member(1, "ANA");
+        M a{2024, 1, 1, "1111111/23", "7.5"};
+        a.lg = 4;
+        M b{2024, 1, 1, "1111112/23", "0"};
+        b.lg = 2;
+        M c{2024, 1, 2, "2222222/23", "3"};
+        c.lg = 9;
+        mov(a, "p_tipo1g");
+        mov(b, "p_tipo1g");
+        mov(c, "p_tipo1g");
+        results::Options o = opts();
+        o.zeroPoints = zero;
+        QString e;
+        QVERIFY2(results::buildRaceFiles(db(), o, &e), qPrintable(e));
+        const QStringList ls = lines("pc24.txt", 173);
+        QCOMPARE(field(ls, 4), places);
+        QCOMPARE(ls[0], " 7|G|2024|  1|    " + places[0] + "|1111111/23|S|N|S|ABC|    1|" +
+                            QString("ANA").leftJustified(40) + "|10:11:12|    3|   123456.8|1200.5000|      8");
+        QCOMPARE(ls[0].size(), 132);
+    }
+
+    void designatedAndYoungBirds()
+    {
+        race(2024, 1, "V");
+        for (const M &m : QList<M>{{2024, 1, 1, "1111111/23", "5"}, {2024, 1, 2, "2222222/22", "6"}}) {
+            mov(m, "p_tipo21g");
+        }
+        Table t(db(), "tmov");
+        for (t.first(); !t.eof(); t.next())
+            QVERIFY(t.replace({{"p_tipo1g", "2"}, {"p_tipo7g", "1"}, {"p_tipo8g", "3"}}));
+        results::Options o = opts();
+        o.designated = true;
+        o.juniors = true;
+        QString e;
+        QVERIFY2(results::buildRaceFiles(db(), o, &e), qPrintable(e));
+        const QStringList d = lines("pc23.txt", 173);
+        QCOMPARE(d.size(), 2);
+        QCOMPARE(d[0].size(), 173);   // 133 and the blank club name of 40
+        QCOMPARE(field(d, 11), QStringList({"", ""}));
+        QCOMPARE(field(d, 12), QStringList({"", ""}));
+        QCOMPARE(field(d, 13), QStringList({"10:11:12", "10:11:12"}));
+        QCOMPARE(field(d, 17), QStringList({"6", "5"}));
+        // Young birds of a chosen race of 2024: rings of 23 only.
+        QCOMPARE(field(lines("pc26.txt", 173), 5), QStringList{"1111111/23"});
+        QCOMPARE(field(lines("pc25.txt", 110), 8), QStringList({"1", "1"}));   // p_tipo7g with bor_sep N
+        // Classified apart: pc25 only tipo7 "S" movements, pc26 every movement with p_tipo7g.
+        QVERIFY(db().exec("UPDATE \"tmov\" SET \"tipo7\" = 'S' WHERE \"concorre\" = 2").isActive());
+        o.borSep = "S";
+        QVERIFY2(results::buildRaceFiles(db(), o, &e), qPrintable(e));
+        QCOMPARE(field(lines("pc25.txt", 110), 6), QStringList{"2"});
+        QCOMPARE(field(lines("pc25.txt", 110), 8), QStringList{"3"});
+        QCOMPARE(field(lines("pc26.txt", 173), 5), QStringList({"1111111/23", "2222222/22"}));
+    }
+
+    void youngBirdsOf2000()
+    {
+        race(2000, 1, "V");
+        mov({2000, 1, 1, "1111111/99", "5"}, "p_tipo1g");
+        mov({2000, 1, 1, "1111112/00", "5"}, "p_tipo1g");
+        results::Options o = opts();
+        o.juniors = true;
+        o.chosenYear = 2000;
+        QString e;
+        QVERIFY2(results::buildAll(db(), o, &e), qPrintable(e));
+        QCOMPARE(field(lines("pc26.txt", 173), 5), QStringList{"1111111/99"});
+        QCOMPARE(field(lines("tc35.txt", 110), 4), QStringList({"1111111/99", "1111111/99"}));   // V and T passes
+    }
+
+    void totalsPlacesAndLimit_data()
+    {
+        QTest::addColumn<int>("best");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("all") << 99 << QStringList{"1", "3", "2", "4"};
+        QTest::newRow("two") << 2 << QStringList{"1", "3", "2"};
+        QTest::newRow("none") << 0 << QStringList{};
+    }
+    void totalsPlacesAndLimit()
+    {
+        QFETCH(int, best);
+        QFETCH(QStringList, members);
+        race(2024, 1, "V");
+        race(2024, 2, "V");
+        race(2024, 5, "V");   // after the chosen race: counts all the same
+        for (int i = 1; i <= 4; ++i)
+            member(i, QString("SOCIO %1").arg(i));
+        M m1{2024, 1, 1, "1000001/23", "10", "900"};
+        M m2a{2024, 1, 2, "1000002/23", "8", "1000"};
+        M m2b{2024, 2, 2, "1000002/23", "0", "5000"};   // no points: no speed
+        M m3{2024, 5, 3, "1000003/23", "8", "1100"};
+        M m4{2024, 1, 4, "1000004/23", "5", "800"};
+        for (const M &m : {m1, m2a, m2b, m3, m4})
+            mov(m, "p_tipo2g");
+        results::Options o = opts();
+        o.best = best;
+        QString e;
+        QVERIFY2(results::buildAll(db(), o, &e), qPrintable(e));
+        const QStringList ls = lines("tc32.txt", 110);
+        // The V pass, then the T pass with the same lines.
+        QStringList want = members + members;
+        QCOMPARE(field(ls, 5), want);
+        if (best == 99) {
+            QCOMPARE(field(ls, 3), QStringList({"1", "2", "2", "4", "1", "2", "2", "4"}));
+            QCOMPARE(ls[0], " 7|G|V|    1|ABC|    1|" + QString("SOCIO 1").leftJustified(40) + "|     10|2024|  3");
+            QCOMPARE(ls[0].size(), 80);
+            QCOMPARE(field(ls, 2).last(), "T");
+        }
+        // The buffers are emptied at the end of the step.
+        Table bk2(db(), "bk2");
+        QCOMPARE(bk2.count(), 0);
+    }
+
+    void totalsOfficialTests()
+    {
+        race(2024, 1, "M", "N", "S", "N");   // non-official with competitor points
+        member(1, "ANA");
+        M a{2024, 1, 1, "1000001/23", "4"};
+        a.oficial = "N";
+        mov(a, "p_tipo2g");
+        QVERIFY(db().exec("UPDATE \"tmov\" SET \"p_tipo7g\" = 4000, \"p_tipo1g\" = 4000").isActive());
+        mov({2030, 9, 1, "1000009/23", "1"}, "p_tipo2g");   // race missing: only the T pass
+        results::Options o = opts();
+        o.juniors = true;
+        QString e;
+        QVERIFY2(results::buildAll(db(), o, &e), qPrintable(e));
+        const QStringList tc32 = lines("tc32.txt", 110);
+        QCOMPARE(field(tc32, 2), QStringList({"M", "T"}));
+        QCOMPARE(field(tc32, 7), QStringList({"4", "5"}));
+        QCOMPARE(lines("tc34.txt", 110), QStringList());        // only official movements
+        QCOMPARE(lines("tc33.txt", 110), QStringList());        // nop is "N" and the movement not official
+    }
+
+    void virtualTeams()
+    {
+        race(2024, 1, "V");
+        member(1, "ANA");
+        member(2, "BRUNO");
+        mov({2024, 1, 1, "1000001/23", "6"}, "p_tipo1g");
+        add("tpombos", {{"anilha", "1000001/23"}, {"numero", 2}, {"sexo", "F"}, {"associacao", 7}, {"colectivid", "ABC"}});
+        results::Options o = opts();
+        QString e;
+        QVERIFY2(results::buildAll(db(), o, &e), qPrintable(e));
+        QStringList ls = lines("tc33.txt", 110);
+        QCOMPARE(ls.value(0), " 7|G|V|    1|1000001/23|F|ABC|    1|" + QString("ANA").leftJustified(40) + "|      6|2024|  3");
+        QCOMPARE(ls.value(0).size(), 93);
+        o.eVirtual = "S";
+        QVERIFY2(results::buildAll(db(), o, &e), qPrintable(e));
+        ls = lines("tc33.txt", 110);
+        QCOMPARE(field(ls, 7), QStringList({"2", "2"}));
+        QCOMPARE(field(ls, 8), QStringList({"BRUNO", "BRUNO"}));
+    }
+
+    void builtFiles()
+    {
+        results::Options o = opts();
+        QCOMPARE(results::builtFiles(o), QStringList({"concurc.txt", "pc22.txt", "pc24.txt", "tc32.txt", "tc33.txt"}));
+        o.juniors = true;
+        QCOMPARE(results::builtFiles(o).size(), 9);
+        QString e;
+        QVERIFY2(results::buildAll(db(), o, &e), qPrintable(e));
+        QStringList there = QDir(out_).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(there, QStringList({"concurc.txt", "pc22.txt", "pc24.txt", "pc25.txt", "pc26.txt", "tc32.txt",
+                                     "tc33.txt", "tc34.txt", "tc35.txt"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPublish)
+#include "tst_publish.moc"
