@@ -161,6 +161,25 @@ void TestLedger::refresh()
     const auto socio = readRows(d.dataDir(), "SELECT tipo, total FROM cp_socio");
     QCOMPARE(socio[0]["tipo"].toString(), "C");
     QCOMPARE(socio[0]["total"].toLongLong(), -2100);
+    // A code that changes its type turns its movements over at the next
+    // refresh; a half cent rounds away from zero either way.
+    geral(d.dataDir(), D(2012, 1, 6), 200, "1.5", "0.33");
+    {
+        Transaction tx(db);
+        QVERIFY(ledger::recalcula_totais(db));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(readRows(d.dataDir(), "SELECT total FROM cp_geral WHERE rowid = 5")[0]["total"].toLongLong(), -50);
+    QVERIFY(db.exec("UPDATE cus_pro SET tipo = 'P' WHERE codigo = 200").isActive());
+    {
+        Transaction tx(db);
+        QVERIFY(ledger::recalcula_totais(db));
+        QVERIFY(tx.commit());
+    }
+    const auto turned = readRows(d.dataDir(), "SELECT tipo, total FROM cp_geral WHERE codigo = 200 AND _deleted = 0 ORDER BY rowid");
+    QCOMPARE(turned[0]["tipo"].toString(), "P");
+    QCOMPARE(turned[0]["total"].toLongLong(), 2100);
+    QCOMPARE(turned[1]["total"].toLongLong(), 50);
 }
 
 void TestLedger::mergeSources_data()

@@ -1,5 +1,6 @@
 #include "forms/accounts/account_common.h"
 
+#include "forms/ledger/money.h"
 #include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/keys.h"
@@ -15,34 +16,12 @@ namespace zrm::accounts {
 
 bool recalcula_totais(Db &db, const QString &table, QString *error)
 {
-    // One statement over every row, in exact integers: quant and preco_un are
-    // counts of cents, so their product is a count of 10^-4, rounded half away
-    // from zero to cents (the rule of Decimal::mul).
-    if (!catalog::validName(table)) {
-        if (error)
-            *error = QStringLiteral("Tabela inválida.");
-        return false;
-    }
-    const QString t = db.ref(table);
-    const QString codes = db.ref(QStringLiteral("cus_pro"));
-    if (t.isEmpty() || codes.isEmpty()) {
-        if (error)
-            *error = db.lastError();
-        return false;
-    }
-    const QString tipo = QStringLiteral("COALESCE((SELECT c.\"tipo\" FROM %1 c WHERE c.\"_deleted\" = 0 AND c.\"codigo\" = %2.\"codigo\" "
-                                        "ORDER BY c.rowid LIMIT 1), ' ')")
-                             .arg(codes, t);
-    const QString product = QStringLiteral("(\"quant\" * \"preco_un\")");
-    const QString rounded = QStringLiteral("(CASE WHEN %1 >= 0 THEN (%1 + 50) / 100 ELSE -((-%1 + 50) / 100) END)").arg(product);
+    // The one refresh of the movement totals, as the listings run it, in a
+    // transaction of its own.
     Transaction tx(db);
-    bool ok = false;
-    QSqlQuery q = db.exec(QStringLiteral("UPDATE %1 SET \"tipo\" = %2, \"total\" = (CASE WHEN %2 = 'C' THEN -%3 ELSE %3 END) "
-                                         "WHERE \"_deleted\" = 0")
-                              .arg(t, tipo, rounded),
-                          {}, &ok);
-    q.finish();
-    if (!ok || !tx.commit()) {
+    if (!ledger::recalcula_totais(db, table, error))
+        return false;
+    if (!tx.commit()) {
         if (error)
             *error = db.lastError();
         return false;

@@ -234,18 +234,35 @@ bool recalcula_totais(Db &db, const QString &table, QString *error)
     if (table != QLatin1String("cp_geral") && table != QLatin1String("cp_socio"))
         return fail(error, QStringLiteral("recalcula_totais: %1").arg(table));
     const QString t = db.ref(table), cp = db.ref(QStringLiteral("cus_pro"));
-    // The type of the code (its first row not deleted), blank when it is gone;
+    if (t.isEmpty() || cp.isEmpty())
+        return fail(error, db.lastError());
+    bool ok = false;
+    // The type of each code (its first row not deleted), looked up by key: the
+    // forms run this on every opening over hundreds of thousands of rows.
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"_code_tipo\" (\"codigo\" INTEGER PRIMARY KEY, \"tipo\" TEXT)"),
+            {}, &ok).finish();
+    if (ok)
+        db.exec(QStringLiteral("DELETE FROM temp.\"_code_tipo\""), {}, &ok).finish();
+    if (ok)
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.\"_code_tipo\" SELECT \"codigo\", \"tipo\" FROM %1 "
+                               "WHERE \"_deleted\" = 0 ORDER BY rowid").arg(cp), {}, &ok).finish();
+    if (!ok)
+        return fail(error, db.lastError());
     // quant and preco_un are counts of cents: the product is in 1/10000, rounded
     // half away from zero to cents (integer division truncates toward zero).
-    const QString tipo = QStringLiteral("COALESCE((SELECT c.\"tipo\" FROM %1 c WHERE c.\"_deleted\" = 0 AND "
-                                        "c.\"codigo\" = %2.\"codigo\" ORDER BY c.rowid LIMIT 1), ' ')")
-                             .arg(cp, t);
-    const QString prod = QStringLiteral("((\"quant\" * \"preco_un\" + CASE WHEN \"quant\" * \"preco_un\" < 0 THEN -50 "
-                                        "ELSE 50 END) / 100)");
-    const QString sql = QStringLiteral("UPDATE %1 SET \"tipo\" = %2, \"total\" = CASE WHEN %2 = 'C' THEN -%3 ELSE %3 END "
-                                       "WHERE \"_deleted\" = 0")
-                            .arg(t, tipo, prod);
-    bool ok = false;
+    const auto totalOf = [](const QString &row, const QString &tipo) {
+        const QString prod = QStringLiteral("(%1.\"quant\" * %1.\"preco_un\")").arg(row);
+        const QString rounded = QStringLiteral("((%1 + CASE WHEN %1 < 0 THEN -50 ELSE 50 END) / 100)").arg(prod);
+        return QStringLiteral("(CASE WHEN %1 = 'C' THEN -%2 ELSE %2 END)").arg(tipo, rounded);
+    };
+    const QString tipoSet = QStringLiteral("COALESCE((SELECT k.\"tipo\" FROM temp.\"_code_tipo\" k "
+                                           "WHERE k.\"codigo\" = %1.\"codigo\"), ' ')").arg(t);
+    const QString tipoScan = QStringLiteral("COALESCE(k.\"tipo\", ' ')");
+    // Only the rows whose stored type or total differ are written.
+    const QString sql = QStringLiteral("UPDATE %1 SET \"tipo\" = %2, \"total\" = %3 WHERE rowid IN "
+                                       "(SELECT x.rowid FROM %1 x LEFT JOIN temp.\"_code_tipo\" k ON k.\"codigo\" = x.\"codigo\" "
+                                       "WHERE x.\"_deleted\" = 0 AND (x.\"tipo\" IS NOT %4 OR x.\"total\" IS NOT %5))")
+                            .arg(t, tipoSet, totalOf(t, tipoSet), tipoScan, totalOf(QStringLiteral("x"), tipoScan));
     QSqlQuery q = db.exec(sql, {}, &ok);
     q.finish();
     return ok || fail(error, db.lastError());
