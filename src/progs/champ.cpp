@@ -230,11 +230,12 @@ public:
     {
         // Scratch files must be attached before the transaction opens.
         const bool haveList = db_.exists(QStringLiteral("bk_c_p")) && db_.use(QStringLiteral("bk_c_p"));
-        if (!load(error))
-            return false;
+        // Read and written under one transaction: what is read is what is rebuilt.
         Transaction tx(db_);
         if (!tx.ok())
             return fail(error, db_.lastError());
+        if (!load(error))
+            return false;
         compute();
         if (!writeCompetitors(error))
             return false;

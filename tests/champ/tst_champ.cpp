@@ -461,6 +461,33 @@ private slots:
         QVERIFY(snapshot(QString()) != all);
     }
 
+    // A season of 500 members, 40 races and 40,000 movements is recomputed at once.
+    void largeSeason()
+    {
+        const QString con = db().ref("tconcorr"), mov = db().ref("tmov"), cs = db().ref("concurso");
+        QVERIFY(db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                                         "INSERT INTO %1 (\"numero\", \"associacao\", \"colectivid\") SELECT i, 1, 'ABC' FROM n")
+                              .arg(con)).isActive());
+        QVERIFY(db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                                         "INSERT INTO %1 (\"ano\", \"numero\", \"nome\", \"tipo\", \"noc\") "
+                                         "SELECT 2024, i, 'R' || i, substr('VMFG', i % 4 + 1, 1), 'N' FROM n")
+                              .arg(cs)).isActive());
+        QVERIFY(db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39999) "
+                                         "INSERT INTO %1 (\"ano\", \"numero\", \"associacao\", \"colectivid\", \"concorre\", "
+                                         "\"oficial\", \"p_tipo2g\", \"p_tipo2t\", \"media\", \"lgpombo\") "
+                                         "SELECT 2024, i / 1000 + 1, 1, 'ABC', i % 500 + 1, 'S', (i * 7) % 50000, (i * 3) % 40000, "
+                                         "10000000 + i, i % 1000 + 1 FROM n")
+                              .arg(mov)).isActive());
+        QElapsedTimer t;
+        t.start();
+        QString e;
+        QVERIFY2(champ::desempa_total_old(db(), {}, &e), qPrintable(e));
+        QVERIFY2(champ::desempa_p(db(), QStringLiteral("V"), {}, &e), qPrintable(e));
+        qInfo() << "two runs:" << t.elapsed() << "ms";
+        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"classg\" = 0").arg(con)).toInt(), 0);
+    }
+
 private:
     // --- Inter-club points ---
 
