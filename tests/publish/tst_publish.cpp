@@ -1,6 +1,9 @@
 // Results files of a publication run: small seasons of races and movements
 // built here; every file read back byte by byte (widths, "|", CR LF).
 #include "forms/publish/results_files.h"
+#include "forms/publish/results_lists.h"
+#include "platform/catalog.h"
+#include "platform/schema.h"
 #include "platform/datafolder.h"
 #include "platform/db.h"
 #include "platform/fixedtext.h"
@@ -342,6 +345,97 @@ private slots:
         ls = lines("tc33.txt", 110);
         QCOMPARE(field(ls, 7), QStringList({"2", "2"}));
         QCOMPARE(field(ls, 8), QStringList({"BRUNO", "BRUNO"}));
+    }
+
+
+    QStringList bk(const QString &table)
+    {
+        QStringList out;
+        Table t(db(), table);
+        for (t.first(); !t.eof(); t.next())
+            out << t.text("texto");
+        return out;
+    }
+
+    void membersWithPigeons()
+    {
+        add("tconcorr", {{"numero", 5}, {"nome", "ZE"}, {"associacao", 7}, {"colectivid", "ABC"}});
+        add("tconcorr", {{"numero", 3}, {"nome", "RUI"}, {"associacao", 7}, {"colectivid", "ABC"}});
+        add("tconcorr", {{"numero", 4}, {"nome", "SEM POMBOS"}, {"associacao", 7}, {"colectivid", "ABC"}});
+        add("tconcorr", {{"numero", 1}, {"nome", "OUTRO CLUBE"}, {"associacao", 12}, {"colectivid", "A"}});
+        for (const auto &[ring, num, assoc, club] : QList<std::tuple<QString, int, int, QString>>{
+                 {"1/23", 5, 7, "ABC"}, {"2/23", 3, 7, "ABC"}, {"3/23", 1, 12, "A"}, {"4/23", 4, 8, "ABC"}})
+            add("tpombos", {{"anilha", ring}, {"numero", num}, {"associacao", assoc}, {"colectivid", club}});
+        QString e;
+        QVERIFY2(results::passa_conco(db(), &e), qPrintable(e));
+        QCOMPARE(bk("bk1"), QStringList({" 7|ABC|    3|RUI", " 7|ABC|    5|ZE", "12|A  |    1|OUTRO CLUBE"}));
+    }
+
+    void clubsWithMovements_data()
+    {
+        QTest::addColumn<QString>("temzonas");
+        QTest::addColumn<QStringList>("zones");
+        QTest::addColumn<QStringList>("want");
+        const QString a = " 7|ABC|CLUBE A", b = " 7|BBB|CLUBE B";
+        QTest::newRow("no zones") << "N" << QStringList{"N1"} << QStringList{a};
+        QTest::newRow("zones with G") << "S" << QStringList{"G ", "N1"} << QStringList{a, b};
+        QTest::newRow("zones without G") << "S" << QStringList{"N1"} << QStringList{b};
+        QTest::newRow("no zone rows") << "S" << QStringList{} << QStringList{};
+    }
+    void clubsWithMovements()
+    {
+        QFETCH(QString, temzonas);
+        QFETCH(QStringList, zones);
+        QFETCH(QStringList, want);
+        add("colect", {{"associ", 7}, {"codigo", "BBB"}, {"nome", "CLUBE B"}});
+        add("colect", {{"associ", 7}, {"codigo", "ABC"}, {"nome", "CLUBE A"}});
+        add("colect", {{"associ", 7}, {"codigo", "CCC"}, {"nome", "SEM MOVIMENTOS"}});
+        for (const QString &z : zones)
+            add("tzonas", {{"zona", z}, {"nomezona", z}});
+        QString e;
+        QVERIFY2(schema::createTable(db(), *catalog::find("tmov"), &e, "tmovn1"), qPrintable(e));
+        add("tmov", {{"ano", 2024}, {"numero", 1}, {"associacao", 7}, {"colectivid", "ABC"}, {"concorre", 1}});
+        add("tmovn1", {{"ano", 2024}, {"numero", 1}, {"associacao", 7}, {"colectivid", "BBB"}, {"concorre", 2}});
+        QVERIFY2(results::passa_colect(db(), temzonas, &e), qPrintable(e));
+        QCOMPARE(bk("bk1"), want);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<int>("oo4");
+        QTest::addColumn<int>("oo8");
+        QTest::addColumn<QString>("especialidade");   // "-": apaga
+        QTest::addColumn<QStringList>("kept");
+        const QString gv = " 7|G |V|1", nv = " 7|N1|V|2", gt = " 7|G |T|3", nm = " 7|N1|M|4";
+        QTest::newRow("all 1") << 1 << 1 << "-" << QStringList{gv, nv, gt, nm};
+        QTest::newRow("V general") << 2 << 1 << "-" << QStringList{nv, gt, nm};
+        QTest::newRow("V others") << 3 << 1 << "-" << QStringList{gv, gt, nm};
+        QTest::newRow("T general") << 1 << 2 << "-" << QStringList{gv, nv, nm};
+        QTest::newRow("other value") << 7 << 9 << "-" << QStringList{gv, nv, gt, nm};
+        QTest::newRow("apaga1 V general") << 2 << 1 << "V" << QStringList{nv, nm};
+        QTest::newRow("apaga1 V others") << 3 << 1 << "V" << QStringList{gv, gt};
+        QTest::newRow("apaga1 other type") << 2 << 1 << "M" << QStringList{gv, nv, gt, nm};
+        QTest::newRow("apaga1 never T") << 1 << 2 << "V" << QStringList{gv, nv, gt, nm};
+    }
+    void filters()
+    {
+        QFETCH(int, oo4);
+        QFETCH(int, oo8);
+        QFETCH(QString, especialidade);
+        QFETCH(QStringList, kept);
+        for (const QString &l : {" 7|G |V|1", " 7|N1|V|2", " 7|G |T|3", " 7|N1|M|4"})
+            add("bk2", {{"texto", l}});
+        setPub("__oo4", oo4);
+        setPub("__oo8", QString::number(oo8));
+        const results::Filter f = results::Filter::fromStore();
+        Store::instance().remove("__oo4");
+        Store::instance().remove("__oo8");
+        QString e;
+        QVERIFY2(especialidade == "-" ? results::apaga(db(), "bk2", f, &e)
+                                      : results::apaga1(db(), "bk2", f, especialidade, &e),
+                 qPrintable(e));
+        QCOMPARE(bk("bk2"), kept);
+        QVERIFY(!results::apaga(db(), "tconcorr", f, &e));   // not a line table: nothing done
     }
 
     void builtFiles()
