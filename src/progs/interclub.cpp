@@ -116,10 +116,6 @@ public:
         excluded_ = zone_ ? QStringLiteral("G") : QStringLiteral("Z");
         // The scratch file is attached before the transaction opens.
         const bool haveCal = method_ == 3 && db_.exists(QStringLiteral("bkcal")) && db_.use(QStringLiteral("bkcal"));
-        if (!loadMovements(db_, table_, in_, movs_, error))
-            return false;
-        if (method_ != 3 && !loadClubs(error))
-            return false;
         const catalog::Column *p6 = nullptr;
         const QList<catalog::Column> cols = schema::columns(db_, table_);
         for (const catalog::Column &c : cols)
@@ -128,9 +124,14 @@ public:
         if (!p6)
             return fail(error, QStringLiteral("A tabela %1 não tem a coluna p_tipo6t.").arg(table_));
 
+        // Read and written under one transaction.
         Transaction tx(db_);
         if (!tx.ok())
             return fail(error, db_.lastError());
+        if (!loadMovements(db_, table_, in_, movs_, error))
+            return false;
+        if (method_ != 3 && !loadClubs(error))
+            return false;
         bool ok = false;
         db_.exec(QStringLiteral("UPDATE %1 SET \"p_tipo6t\" = 0 WHERE \"_deleted\" = 0 AND \"ano\" = ? AND \"numero\" = ?")
                      .arg(db_.ref(table_)),
