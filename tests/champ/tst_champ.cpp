@@ -355,6 +355,12 @@ private slots:
         // A per-type run gathers them from the movements of every type as well.
         QVERIFY2(champ::desempa_p_lugares_bom(db(), QStringLiteral("M"), {}, &e), qPrintable(e));
         QCOMPARE(best(QStringLiteral("tconcorr"), 1), expected);
+        // The zone's own tables alike.
+        zoneTables();
+        member(QStringLiteral("tconn"), 1);
+        QVERIFY(db().exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(db().ref("tmovn"), db().ref("tmov"))).isActive());
+        QVERIFY2(champ::desempz_lugares_bom(db(), QStringLiteral("N "), {}, &e), qPrintable(e));
+        QCOMPARE(best(QStringLiteral("tconn"), 1), expected);
     }
 
     // desempa_p: non-scorers removed, ties by the speed of the working list,
