@@ -285,6 +285,25 @@ private slots:
         QCOMPARE(get(QStringLiteral("tconn"), 1, "lugar1"), QStringLiteral("0"));
     }
 
+    // A write that fails half-way leaves every row as it was.
+    void failureRollsBack()
+    {
+        zoneTables();
+        season(QStringLiteral("tmovn"), QStringLiteral("tconn"));
+        seasonPigeons(QStringLiteral("tmov"));
+        QVERIFY(db().exec(QStringLiteral("CREATE TRIGGER main.champ_stop BEFORE UPDATE ON \"tconn\" WHEN NEW.\"numero\" = 3 "
+                                         "BEGIN SELECT RAISE(ABORT, 'stop'); END")).isActive());
+        QVERIFY(db().exec(QStringLiteral("CREATE TRIGGER main.inter_stop BEFORE UPDATE ON \"tmov\" WHEN NEW.\"p_tipo6t\" = 6000 "
+                                         "BEGIN SELECT RAISE(ABORT, 'stop'); END")).isActive());
+        QString e;
+        QVERIFY(!champ::desempz(db(), QStringLiteral("N "), {}, &e));
+        QCOMPARE(get(QStringLiteral("tconn"), 1, "lugarv"), QStringLiteral("0"));
+        QCOMPARE(get(QStringLiteral("tconn"), 1, "lugar1"), QStringLiteral("0"));
+        const QString before = inter(QStringLiteral("tmov"));
+        QVERIFY(!interclub::calitot(db(), input("1", 2), &e));
+        QCOMPARE(inter(QStringLiteral("tmov")), before);
+    }
+
     // A Velocidade championship without counted movements gives every member place 1.
     void noCountedMovements()
     {
