@@ -8,6 +8,7 @@
 #include "platform/db.h"
 #include "platform/store.h"
 #include "platform/table.h"
+#include "reports/fonts.h"
 #include "reports/paint.h"
 #include "support/formdriver.h"
 #include "ui/fields.h"
@@ -124,6 +125,7 @@ private slots:
     void movementChange();
     void listingForm();
     void mapForms();
+    void longestTitlesFit();
     void ringSearch();
     void ringsSold();
     void screenshot();
@@ -780,6 +782,30 @@ void TestLedger::mapForms()
     // No balances of its own: the template leaves both out rather than show the last map's.
     QVERIFY(!call.document->pages[0].texts().contains("Saldo final"));
     QVERIFY(!call.document->pages[0].texts().contains("Saldo inicial"));
+}
+
+// The longest title each listing and map can have prints whole: a text that
+// does not fit its box is cut at the box's right edge.
+void TestLedger::longestTitlesFit()
+{
+    FormDriver d;
+    const QString dir = d.dataDir();
+    chart(dir);
+    geral(dir, QDate::currentDate(), 130, "1", "300");
+    for (const char *form : {"lcp_g", "lcp_c", "lmod22"}) {
+        QVERIFY2(d.open(form), qPrintable(d.error()));
+        d.click("Command1");   // the defaults: both member sources, the longest suffix
+        const auto call = d.reports().last();
+        QVERIFY2(call.document.has_value(), qPrintable(call.error));
+        const auto items = call.document->pages[0].named("titulo");
+        QCOMPARE(items.size(), 1);
+        const reports::Item &t = items[0];
+        QCOMPARE(t.text, call.param("titulo").toString().trimmed());
+        const double widthMm = reports::fonts::metrics(t.font).horizontalAdvance(t.text) / reports::fonts::kUnitsPerMm;
+        QVERIFY2(widthMm <= t.rect.width(),
+                 qPrintable(QString("%1: %2 mm in %3 mm").arg(form).arg(widthMm).arg(t.rect.width())));
+        d.closeForm();
+    }
 }
 
 void TestLedger::ringSearch()
