@@ -22,6 +22,7 @@ class MembersFormTest : public QObject {
     Q_OBJECT
 private slots:
     void lookUp();
+    void tabAfterLookUpSelects();
     void onlyClubDefault();
     void numberZero_data();
     void numberZero();

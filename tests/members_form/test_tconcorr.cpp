@@ -84,6 +84,24 @@ void MembersFormTest::lookUp()
     QVERIFY(d.messages().isEmpty());
 }
 
+void MembersFormTest::tabAfterLookUpSelects()
+{
+    // Tab from the number onto the association: what is typed replaces the
+    // value the look-up just put there, for a new and for a stored member.
+    FormDriver d;
+    fixture(d);
+    QVERIFY2(d.open("tconcorr"), qPrintable(d.error()));
+    for (qint64 n : {99, 10}) {
+        QVERIFY(d.focus("xnumero"));
+        QVERIFY(d.replace("xnumero", QString::number(n)));
+        QVERIFY(d.tab());
+        QCOMPARE(d.focused(), QString("xassociacao"));
+        QVERIFY(d.typeKeys("15"));
+        QCOMPARE(d.value("xassociacao").toLongLong(), 15);
+        QVERIFY(d.click("reverter"));
+    }
+}
+
 void MembersFormTest::onlyClubDefault()
 {
     FormDriver d;

@@ -10,6 +10,7 @@
 #include "ui/picker.h"
 #include "ui/registry.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -334,6 +335,16 @@ void TconcorrForm::showStored()
 {
     novo_ = false;
     MaintenanceForm::showStored();
+}
+
+void TconcorrForm::lookUp()
+{
+    MaintenanceForm::lookUp();
+    // The look-up runs once the next field already has the focus; the value it
+    // put there must stay selected, so that typing replaces it as on any entry.
+    auto *next = qobject_cast<MaskedEdit *>(QApplication::focusWidget());
+    if (next && isAncestorOf(next) && next->format().contains(QLatin1Char('K')))
+        next->selectAll();
 }
 
 void TconcorrForm::showRow()

@@ -61,6 +61,7 @@ protected:
 
     void keyEntered() override;
     void showStored() override;
+    void lookUp() override;
     void save() override;
     void remove() override;
     void afterUndoNew() override;
