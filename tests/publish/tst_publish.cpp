@@ -9,6 +9,12 @@
 #include "platform/fixedtext.h"
 #include "platform/store.h"
 #include "platform/table.h"
+#include "support/formdriver.h"
+#include "ui/form.h"
+#include "ui/fields.h"
+#include "ui/mainwindow.h"
+#include <QAbstractButton>
+#include <QSpinBox>
 
 #include <QDir>
 #include <QFile>
@@ -438,6 +444,142 @@ private slots:
         QVERIFY(!results::apaga(db(), "tconcorr", f, &e));   // not a line table: nothing done
     }
 
+
+    // ---- the publication form ----
+
+    // A driver on a fresh folder with a race 2024/1 (movements when asked) and the coordinates kind.
+    std::unique_ptr<FormDriver> formWith(bool races, bool movements, bool otherMovements = false)
+    {
+        auto d = std::make_unique<FormDriver>();
+        Db fdb(d->dataDir());
+        auto put = [&](const QString &table, const Table::Values &v) {
+            Table t(fdb, table);
+            if (!t.append(v))
+                qWarning("%s", qPrintable(t.lastError()));
+        };
+        if (races) {
+            put("concurso", {{"ano", 2024}, {"numero", 1}, {"nome", "CORUCHE"}, {"tipo", "V"}, {"oficial", "S"},
+                             {"data", QDate(2024, 5, 4)}, {"grau1", "038"}, {"min1", "05"}, {"seg1", "05.3"}});
+            put("concurso", {{"ano", 2024}, {"numero", 2}, {"nome", "SANTAREM"}, {"tipo", "M"}, {"oficial", "S"}});
+        }
+        if (movements)
+            put("tmov", {{"ano", 2024}, {"numero", 1}, {"associacao", 7}, {"colectivid", "ABC"}, {"concorre", 1}});
+        if (otherMovements)
+            put("tmov", {{"ano", 2024}, {"numero", 2}, {"associacao", 7}, {"colectivid", "ABC"}, {"concorre", 1}});
+        Store::instance().clear();
+        setPub("tconfig_coord", "G");
+        return d;
+    }
+
+    void formWithoutRacesCloses()
+    {
+        auto d = formWith(false, false);
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        d->settle();
+        QCOMPARE(d->messages(), QStringList{"Ainda não existem concursos registados na aplicação."});
+        QCOMPARE(d->boxes().value(0).title, QString("Aviso"));
+        QTRY_VERIFY(d->mainWindow()->forms().isEmpty());
+    }
+
+    void formDefaults()
+    {
+        auto d = formWith(true, true);
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        QCOMPARE(d->messages(), QStringList());
+        QCOMPARE(d->form()->windowTitle(), QString("Alojamento de Classificações na internet - Colectividades"));
+        QCOMPARE(d->get<QSpinBox>("Spinner1")->value(), 99999);
+        QVERIFY(d->get<QAbstractButton>("Check5")->isChecked());
+        QVERIFY(!d->isVisible("Check3"));
+        QVERIFY(!d->isEnabled("Check1"));
+        QCOMPARE(d->value("Optiongroup3").toInt(), 1);
+        QCOMPARE(d->value("Optiongroup4").toInt(), 1);
+        QVERIFY(!d->isEnabled("xdestino"));
+        QVERIFY(!d->isEnabled("confirmar"));
+        QVERIFY(d->isVisible("xlatitude"));
+        QVERIFY(!d->isVisible("xmeridiana"));
+        QCOMPARE(d->focused(), QString("xano"));
+    }
+
+    void formChecks_data()
+    {
+        QTest::addColumn<bool>("movements");
+        QTest::addColumn<bool>("other");
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("folder");       // "": Internet
+        QTest::addColumn<QStringList>("want");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no race") << true << false << 9 << "" << QStringList{"Este concurso não existe."} << "xano";
+        QTest::newRow("race without movements") << false << true << 1 << ""
+                                                << QStringList{"Não existem movimentos nesta prova."} << "xano";
+        QTest::newRow("no movements at all") << false << false << 1 << ""
+                                             << QStringList{"Não existem movimentos nesta prova.",
+                                                            "Ainda não existem movimentos lançados."} << "xano";
+        QTest::newRow("folder missing") << true << false << 1 << "/NAO/EXISTE"
+                                        << QStringList{"A localização indicada não existe."} << "xdestino";
+        QTest::newRow("folder empty") << true << false << 1 << " "
+                                      << QStringList{"Tem de indicar uma localização."} << "xdestino";
+        QTest::newRow("account incomplete") << true << false << 1 << ""
+                                            << QStringList{"Os parametros de internet não são válidos."} << "seleccionar";
+    }
+    void formChecks()
+    {
+        QFETCH(bool, movements);
+        QFETCH(bool, other);
+        QFETCH(int, numero);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, want);
+        QFETCH(QString, focus);
+        auto d = formWith(true, movements, other);
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        QVERIFY(d->replace("xano", "2024"));
+        QVERIFY(d->replace("xnumero", QString::number(numero)));
+        if (!folder.isEmpty()) {
+            d->get<OptionGroup>("Optiongroup3")->setValue(2);
+            d->settle();
+            QVERIFY(d->isEnabled("xdestino"));
+            QVERIFY(d->replace("xdestino", folder.trimmed().isEmpty() ? QString() : folder));
+        }
+        QVERIFY(d->click("seleccionar"));
+        d->settle();
+        QCOMPARE(d->messages(), want);
+        QCOMPARE(d->focused(), focus);
+        if (numero == 1) {
+            // The settings were saved whatever the outcome once the race was found.
+            QVERIFY(QFile::exists(d->dataDir() + "/alojar.MEM") || QFile::exists(d->dataDir() + "/ALOJAR.MEM"));
+            QVERIFY(QFile::exists(d->dataDir() + "/expalo.MEM") || QFile::exists(d->dataDir() + "/EXPALO.MEM"));
+            if (movements)
+                QCOMPARE(d->text("xnome"), QString("CORUCHE"));
+        } else {
+            QCOMPARE(d->value("xano").toLongLong(), 0);
+        }
+    }
+
+    void formSettingsComeBack()
+    {
+        auto d = formWith(true, true);
+        const int room = 100 - int(d->home().size()) - 1;
+        if (room < 1)
+            QSKIP("temporary folder too long for a 100-character destination");
+        const QString far = d->home() + "/" + QString(room, 'P');
+        QVERIFY(QDir().mkpath(far));
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        d->get<OptionGroup>("Optiongroup3")->setValue(2);
+        d->settle();
+        QVERIFY(d->replace("xdestino", far));
+        d->get<QAbstractButton>("Check5")->setChecked(false);
+        QVERIFY(d->replace("xano", "2024"));
+        QVERIFY(d->replace("xnumero", "1"));
+        QVERIFY(d->click("seleccionar"));
+        d->settle();
+        QCOMPARE(d->messages(), QStringList{"Os parametros de internet não são válidos."});
+        d->closeForm();
+        d->clearMessages();
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        QCOMPARE(d->value("Optiongroup3").toInt(), 2);
+        QCOMPARE(d->value("xdestino").toString(), far.toUpper());
+        QVERIFY(!d->get<QAbstractButton>("Check5")->isChecked());
+    }
+
     void builtFiles()
     {
         results::Options o = opts();
@@ -452,5 +594,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPublish)
+QTEST_MAIN(TestPublish)
 #include "tst_publish.moc"
