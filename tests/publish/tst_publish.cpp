@@ -14,6 +14,11 @@
 #include "ui/fields.h"
 #include "ui/mainwindow.h"
 #include <QAbstractButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include "platform/dbf.h"
+#include "platform/paths.h"
 #include <QSpinBox>
 
 #include <QDir>
@@ -578,6 +583,96 @@ private slots:
         QCOMPARE(d->value("Optiongroup3").toInt(), 2);
         QCOMPARE(d->value("xdestino").toString(), far.toUpper());
         QVERIFY(!d->get<QAbstractButton>("Check5")->isChecked());
+    }
+
+
+    // The whole run: the club list fetched from a loopback FTP server, a club
+    // picked, "Confirmar" building the files and copying them into a folder.
+    void formConfirmToFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("res"));
+        dbf::File clubs;
+        QVERIFY(clubs.create({{"CODIGO", 'C', 10, 0}, {"NOME", 'C', 40, 0}}));
+        const qint64 r = clubs.appendBlank();
+        QVERIFY(clubs.setValue(r, "codigo", "C123"));
+        QVERIFY(clubs.setValue(r, "nome", "CLUBE DO TESTE"));
+        QString e;
+        QVERIFY2(clubs.save(root.filePath("res/clubes.nxr"), &e), qPrintable(e));
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start("/usr/bin/python3", {"-c", R"PY(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+auth = DummyAuthorizer()
+auth.add_user('res', 'pw-res', sys.argv[1], perm='elradfmwMT')
+FTPHandler.authorizer = auth
+server = FTPServer(('127.0.0.1', 0), FTPHandler)
+print('port', server.address[1], flush=True)
+server.serve_forever()
+)PY", root.filePath("res")});
+        QVERIFY(server.waitForStarted(10000));
+        int port = 0;
+        QByteArray seen;
+        for (int i = 0; i < 75 && !port && server.state() == QProcess::Running; ++i) {
+            server.waitForReadyRead(200);
+            seen += server.readAll();
+            const auto m = QRegularExpression("port (\\d+)").match(QString::fromUtf8(seen));
+            if (m.hasMatch())
+                port = m.captured(1).toInt();
+        }
+        auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished(5000);
+        });
+        if (!port)
+            QSKIP("the loopback FTP server (python3-pyftpdlib) did not start");
+
+        auto d = formWith(true, true);
+        {
+            Db fdb(d->dataDir());
+            Table tm(fdb, "tmov");
+            QVERIFY(tm.first());
+            QVERIFY(tm.replace({{"p_tipo2g", "12"}, {"p_tipo1g", "7"}}));
+            Table tc(fdb, "tconcorr");
+            QVERIFY(tc.append({{"numero", 1}, {"nome", "ANA"}, {"associacao", 7}, {"colectivid", "ABC"}}));
+        }
+        setPub("__nxr_user", "res");
+        setPub("__nxr_pass", "pw-res");
+        setPub("__nxr_prox", "127.0.0.1");
+        setPub("__nxr_port", QString::number(port));
+        const QString dest = d->home() + "/DEST";
+        QVERIFY(QDir().mkpath(dest));
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        d->get<OptionGroup>("Optiongroup3")->setValue(2);
+        d->settle();
+        QVERIFY(d->replace("xdestino", dest));
+        QVERIFY(d->replace("xano", "2024"));
+        QVERIFY(d->replace("xnumero", "1"));
+        QVERIFY(d->click("seleccionar"));
+        d->settle();
+        QCOMPARE(d->messages(), QStringList());
+        QVERIFY(d->isVisible("lista_clubes"));
+        QVERIFY(d->doubleClickRow("lista_clubes", 0));
+        d->settle();
+        QCOMPARE(d->text("nome_clube"), QString("CLUBE DO TESTE"));
+        QVERIFY(d->isEnabled("confirmar"));
+        QVERIFY(d->click("confirmar"));
+        d->settle();
+        QCOMPARE(d->messages(), QStringList{"Procedimento terminado."});
+        QTRY_VERIFY(d->mainWindow()->forms().isEmpty());
+        const QStringList there = QDir(dest).entryList(QDir::Files, QDir::Name);
+        QVERIFY2(there.contains("concurc.txt") && there.contains("pc22.txt") && there.contains("tc32.txt"),
+                 qPrintable(there.join(',')));
+        QFile pc22(dest + "/pc22.txt");
+        QVERIFY(pc22.open(QIODevice::ReadOnly));
+        QCOMPARE(pc22.readAll(), (" 7|G|2024|  1|    1|ABC|    1|" + QString("ANA").leftJustified(40) + "|     12")
+                                         .leftJustified(110).toLatin1() + "\r\n");
+        // Nothing of the run stays in the build folder.
+        const QString build = paths::map("C:\\NXROUT\\NET");
+        QVERIFY(!QFile::exists(build + "/pc22.txt"));
     }
 
     void builtFiles()
