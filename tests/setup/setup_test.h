@@ -20,6 +20,10 @@ class SetupTest : public QObject {
 private slots:
     void initTestCase();
 
+    // report templates
+    void templates_captionsFit_data();
+    void templates_captionsFit();
+
     // the cycle with the member form's settings
     void cycle_memberSettings();
 
