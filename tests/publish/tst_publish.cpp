@@ -14,6 +14,8 @@
 #include "ui/fields.h"
 #include "ui/mainwindow.h"
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -659,6 +661,9 @@ server.serve_forever()
         d->settle();
         QCOMPARE(d->text("nome_clube"), QString("CLUBE DO TESTE"));
         QVERIFY(d->isEnabled("confirmar"));
+        QVERIFY(d->focus("xnumero"));   // the number field keeps the pick
+        d->settle();
+        QVERIFY(d->isEnabled("confirmar"));
         QVERIFY(d->click("confirmar"));
         d->settle();
         QCOMPARE(d->messages(), QStringList{"Procedimento terminado."});
@@ -673,6 +678,33 @@ server.serve_forever()
         // Nothing of the run stays in the build folder.
         const QString build = paths::map("C:\\NXROUT\\NET");
         QVERIFY(!QFile::exists(build + "/pc22.txt"));
+    }
+
+
+    void formRacePicker()
+    {
+        auto d = formWith(true, true);
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        QVERIFY(!d->isVisible("lista_concursos"));
+        QVERIFY(d->click("vis_concurso"));
+        d->settle();
+        QVERIFY(d->isVisible("lista_concursos"));
+        auto *list = d->get<QTableWidget>("lista_concursos");
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->item(1, 2)->text(), QString("SANTAREM"));
+        list->horizontalHeader()->sectionClicked(2);   // "Nome": by name
+        QCOMPARE(list->item(0, 2)->text(), QString("CORUCHE"));
+        QVERIFY(d->doubleClickRow("lista_concursos", 0));
+        d->settle();
+        QCOMPARE(d->value("xano").toLongLong(), 2024);
+        QCOMPARE(d->value("xnumero").toLongLong(), 1);
+        QCOMPARE(d->text("xnome"), QString("CORUCHE"));
+        QCOMPARE(d->text("xtipo"), QString("VELOCIDADE"));
+        QCOMPARE(d->text("xdata"), QString("04/05/2024"));
+        QCOMPARE(d->text("xlatitude"), QString("038-05-05.3"));
+        QCOMPARE(d->focused(), QString("xano"));
+        QVERIFY(!d->isVisible("lista_concursos"));
+        QCOMPARE(d->messages(), QStringList());
     }
 
     void builtFiles()

@@ -231,7 +231,7 @@ AlojarcForm::AlojarcForm() : Form(QStringLiteral("alojarc"))
     onEnter(sair, [this] { racesList->hide(); });
     onClick(vis_concurso, [this] { openRaceList(); });
     connect(racesList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        racesList->sortItems(section == 2 ? 2 : 0);
+        fillRaces(section == 2 ? QStringLiteral("concursa") : QStringLiteral("concurso"));
         racesList->setFocus();
     });
     connect(racesList, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { pickRace(r); });
@@ -366,21 +366,26 @@ void AlojarcForm::openRaceList()
         fail(QStringLiteral("Tem de preencher a Tabela de Concursos."), xano);
         return;
     }
-    racesList->setSortingEnabled(false);
+    fillRaces(QStringLiteral("concurso"));
+    racesList->show();
+    focusLater(racesList);
+}
+
+// The race list in the order of a tag of concurso: by race key, or by name.
+void AlojarcForm::fillRaces(const QString &tag)
+{
+    Table races(db(), QStringLiteral("concurso"), tag);
     racesList->setRowCount(0);
     for (races.first(); !races.eof(); races.next()) {
         const int r = racesList->rowCount();
         racesList->insertRow(r);
-        // The year and number columns sort by the race key.
-        auto *ano = new QTableWidgetItem(QString::number(races.num(QStringLiteral("ano"))));
-        ano->setData(Qt::UserRole, races.key());
-        racesList->setItem(r, 0, ano);
+        racesList->setItem(r, 0, new QTableWidgetItem(QString::number(races.num(QStringLiteral("ano")))));
         racesList->setItem(r, 1, new QTableWidgetItem(QString::number(races.num(QStringLiteral("numero")))));
         racesList->setItem(r, 2, new QTableWidgetItem(races.text(QStringLiteral("nome"))));
         racesList->setItem(r, 3, new QTableWidgetItem(races.text(QStringLiteral("tipo"))));
     }
-    racesList->show();
-    focusLater(racesList);
+    if (racesList->rowCount() > 0)
+        racesList->setCurrentCell(0, 0);
 }
 
 void AlojarcForm::pickRace(int row)

@@ -37,6 +37,7 @@ private:
     bool raceChecks();
     void saveSettings();
     void openRaceList();
+    void fillRaces(const QString &tag);
     void pickRace(int row);
     void download();
     void showClubs();
