@@ -38,6 +38,8 @@ private slots:
     void movementRefreshOnOpen();
     void movementEmptyList();
     void movementEmptyRegister();
+    void accountFormsHaveIcon_data();
+    void accountFormsHaveIcon();
 
     // cp_pag
     void paymentPartAndFull();

@@ -472,3 +472,22 @@ void AccountsTest::movementEmptyRegister()
     QCOMPARE(d.focused(), QStringLiteral("xsocio"));
     QVERIFY(!d.isVisible("SOCIO_PANEL"));
 }
+
+// The two account forms show a picture of the program in their title bar, not
+// the toolkit's default one (their picture file must be one that ships).
+void AccountsTest::accountFormsHaveIcon_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("cp_socio") << "cp_socio";
+    QTest::newRow("cp_pag") << "cp_pag";
+}
+
+void AccountsTest::accountFormsHaveIcon()
+{
+    QFETCH(QString, form);
+    FormDriver d;
+    addMember(d, 7, "Manuel");
+    QVERIFY2(d.open(form), qPrintable(d.error()));
+    QVERIFY(!d.form()->windowIcon().isNull());
+    QVERIFY(!d.form()->windowIcon().availableSizes().isEmpty());
+}

@@ -44,7 +44,7 @@ Decimal zero2() { return Decimal(0, 2); }
 CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
 {
     setCaption(QStringLiteral("Pagamentos de Sócios"));
-    setIconPicture(QStringLiteral("cp_pag.ico"));
+    setIconPicture(QStringLiteral("situac.ico"));   // the member-account picture that ships
     setMinimumSize(800, 500);
     resize(800, 500);
     using accounts::label;

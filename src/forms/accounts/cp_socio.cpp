@@ -62,7 +62,7 @@ CpSocioForm::CpSocioForm(const QString &name, bool older) : Form(name), older_(o
 void CpSocioForm::build()
 {
     setCaption(QStringLiteral("Contas Correntes de Sócios"));
-    setIconPicture(QStringLiteral("cp_socio.ico"));
+    setIconPicture(QStringLiteral("situac.ico"));   // the member-account picture that ships
     setMinimumSize(older_ ? 840 : 780, 500);
     resize(older_ ? 840 : 780, 500);
     using accounts::label;
