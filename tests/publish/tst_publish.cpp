@@ -664,6 +664,15 @@ server.serve_forever()
         QVERIFY(d->focus("xnumero"));   // the number field keeps the pick
         d->settle();
         QVERIFY(d->isEnabled("confirmar"));
+        QVERIFY(d->focus("xano"));      // the year field clears it: a new download is needed
+        d->settle();
+        QVERIFY(!d->isEnabled("confirmar"));
+        QCOMPARE(d->text("nome_clube"), QString());
+        QVERIFY(!d->isVisible("lista_clubes"));
+        QVERIFY(d->click("seleccionar"));
+        d->settle();
+        QVERIFY(d->doubleClickRow("lista_clubes", 0));
+        d->settle();
         QVERIFY(d->click("confirmar"));
         d->settle();
         QCOMPARE(d->messages(), QStringList{"Procedimento terminado."});

@@ -568,6 +568,7 @@ bool buildRaceFiles(Db &db, const Options &o, QString *error)
 {
     if (!checkFolder(o, error))
         return false;
+    setPub(QStringLiteral("actualiza_historico"), 0);   // set again by the delivery when a file is sent
     show(o, QStringLiteral("Analisando Concursos"));
     Season season;
     if (!season.load(db, false, error))
