@@ -436,7 +436,7 @@ private slots:
         QFETCH(int, oo8);
         QFETCH(QString, especialidade);
         QFETCH(QStringList, kept);
-        for (const QString &l : {" 7|G |V|1", " 7|N1|V|2", " 7|G |T|3", " 7|N1|M|4"})
+        for (const char *l : {" 7|G |V|1", " 7|N1|V|2", " 7|G |T|3", " 7|N1|M|4"})
             add("bk2", {{"texto", l}});
         setPub("__oo4", oo4);
         setPub("__oo8", QString::number(oo8));
