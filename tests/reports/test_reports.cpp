@@ -9,6 +9,7 @@
 #include "platform/table.h"
 #include "progs/myudfb.h"
 #include "progs/tableclose.h"
+#include "reports/fonts.h"
 #include "reports/layout.h"
 #include "reports/paint.h"
 #include "reports/preview.h"
@@ -459,12 +460,14 @@ void TestReports::templateLoadIgnoresCase()
 }
 
 // Every template in forms/ reads and lays out (over no rows, and the example
-// over a few), so a broken template is caught here and not by the user.
+// over a few), and prints its fixed captions whole at their own font, so a
+// broken or cut template is caught here and not by the user.
 void TestReports::everyTemplateOfTheProgramReads()
 {
     const QDir forms(QStringLiteral(ZRM_SOURCE_DIR "/forms"));
     const QStringList files = forms.entryList({QStringLiteral("*.xml")}, QDir::Files);
     QVERIFY(files.contains(QStringLiteral("exemplo.xml")));
+    QStringList cut;
     for (const QString &file : files) {
         QFile f(forms.filePath(file));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -472,7 +475,20 @@ void TestReports::everyTemplateOfTheProgramReads()
         const auto t = Template::parse(f.readAll(), QFileInfo(file).baseName(), &error);
         QVERIFY2(t, qPrintable(error));
         QVERIFY2(layout(*t, Data(), &error), qPrintable(error));
+        QList<const Band *> bands{&t->title, &t->pageHeader, &t->detail, &t->summary, &t->pageFooter};
+        for (const auto &g : t->groups)
+            bands << &g.header << &g.footer;
+        for (const Band *band : bands)
+            for (const auto &el : band->elements) {
+                if (el.kind != Element::Text || el.expr || el.stretch || el.literal.isEmpty())
+                    continue;
+                const double mm = fonts::metrics(el.font).horizontalAdvance(el.literal) / fonts::kUnitsPerMm;
+                if (mm > el.rect.width() + 0.01)
+                    cut << QStringLiteral("%1 line %2 \"%3\": %4 mm in %5 mm")
+                               .arg(file).arg(el.line).arg(el.literal).arg(mm, 0, 'f', 1).arg(el.rect.width());
+            }
     }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     QFile f(forms.filePath("exemplo.xml"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QString error;

@@ -21,8 +21,6 @@ private slots:
     void initTestCase();
 
     // report templates
-    void templates_captionsFit_data();
-    void templates_captionsFit();
 
     // the cycle with the member form's settings
     void cycle_memberSettings();
