@@ -23,7 +23,8 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= rows.size() || index.column() >= titles.size())
+        if (!index.isValid() || index.row() >= rows.size() || index.column() >= titles.size()
+            || index.column() >= rows[index.row()].size())
             return {};
         const QVariant &v = rows[index.row()][index.column()];
         if (role == Qt::DisplayRole)
@@ -54,6 +55,17 @@ public:
         beginResetModel();
         rows = std::move(r);
         endResetModel();
+    }
+
+    // The view learns of the column at once, so its width holds before the
+    // first rows are read (an empty grid shows its columns as set).
+    void addColumn(const QString &title, Qt::Alignment align)
+    {
+        const int at = int(titles.size());
+        beginInsertColumns({}, at, at);
+        titles << title;
+        aligns << align;
+        endInsertColumns();
     }
 
     QStringList titles;
@@ -135,8 +147,7 @@ void QueryList::addColumn(const QString &column, const QString &title, int width
 void QueryList::addColumn(const Column &c)
 {
     columns_ << c;
-    model_->titles << c.title;
-    model_->aligns << c.align;
+    model_->addColumn(c.title, c.align);
     const int i = int(columns_.size()) - 1;
     if (c.width > 0)
         setColumnWidth(i, c.width);

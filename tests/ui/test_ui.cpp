@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -206,6 +207,7 @@ private slots:
     void typedValues();
 
     // ---- lists, pickers
+    void listKeepsColumnWidths();
     void listOrderKeyAndSpeed();
     void pickerEmptyTable();
     void pickerDoubleClick();
@@ -579,6 +581,26 @@ void TestUi::typedValues()
 }
 
 // ---- lists and pickers
+
+void TestUi::listKeepsColumnWidths()
+{
+    FormDriver d;
+    QVERIFY(d.exec("INSERT INTO associ (codigo, nome) VALUES (1, 'Um')"));
+    Db db;
+    QueryList list;
+    list.setSource(db.sql(), QStringLiteral("SELECT codigo, nome FROM associ WHERE _deleted = 0"));
+    list.addColumn(QStringLiteral("codigo"), QStringLiteral("Código"), 60, QStringLiteral("codigo"));
+    list.addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 200, QStringLiteral("nome"));
+    list.header()->setStretchLastSection(false);
+    // Before any row is read (an empty grid), and after reads.
+    QCOMPARE(list.columnWidth(0), 60);
+    QCOMPARE(list.columnWidth(1), 200);
+    QVERIFY(list.setOrder(1));
+    QVERIFY(list.setOrder(0));
+    QCOMPARE(list.columnWidth(0), 60);
+    QCOMPARE(list.columnWidth(1), 200);
+    QCOMPARE(list.rowCount(), 1);
+}
 
 void TestUi::listOrderKeyAndSpeed()
 {
