@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -183,8 +184,11 @@ bool ensure(QString *error)
     if (fi.exists()) {
         if (!fi.isDir())
             return fail(error, QStringLiteral("%1 não é uma pasta.").arg(dir));
-        if (!isEmptyDir(dir))
+        if (!isEmptyDir(dir)) {
+            // An upgrade brings its templates, pictures and scripts along.
+            refreshResources(dir);
             return true;
+        }
     }
     QString err;
     if (create(dir, {}, &err))
@@ -193,6 +197,74 @@ bool ensure(QString *error)
     if (QFileInfo(dir).isDir() && !isEmptyDir(dir))
         return true;
     return fail(error, err);
+}
+
+namespace {
+
+// One folder of resources into its place in the program folder (recursive
+// unless flat); counts the files written, -1 on any failure.
+int refreshTree(const QString &from, const QString &to, bool flat, bool scripts)
+{
+    if (!QFileInfo(from).isDir())
+        return 0;
+    if (!QDir().mkpath(to))
+        return -1;
+    int written = 0;
+    bool failed = false;
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        // The name the folder already has for it, in whatever case.
+        const QString target = paths::resolve(QDir(to).filePath(e.fileName()));
+        if (e.isDir()) {
+            if (flat)
+                continue;
+            const int n = refreshTree(e.filePath(), target, false, scripts);
+            failed |= n < 0;
+            written += qMax(n, 0);
+            continue;
+        }
+        if (!e.isFile())
+            continue;
+        QFile src(e.filePath());
+        if (!src.open(QIODevice::ReadOnly)) {
+            failed = true;
+            continue;
+        }
+        const QByteArray bytes = src.readAll();
+        QFile old(target);
+        if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && old.readAll() == bytes)
+            continue;
+        old.close();
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            failed = true;
+            continue;
+        }
+        const bool exec = (scripts && e.suffix().compare(QLatin1String("sh"), Qt::CaseInsensitive) == 0)
+            || (e.permissions() & QFileDevice::ExeOwner);
+        QFile::setPermissions(target, exec ? kExec : kFile);
+        ++written;
+    }
+    return failed ? -1 : written;
+}
+
+} // namespace
+
+int refreshResources(const QString &dir)
+{
+    const QDir r(resourcesDir());
+    const QDir out(dir);
+    int written = 0;
+    bool failed = false;
+    const struct { const char *name; bool flat, scripts; } parts[] = {
+        {"forms", false, false}, {"bitmaps", true, false}, {"scripts", false, true}};
+    for (const auto &p : parts) {
+        const QString name = QLatin1String(p.name);
+        const int n = refreshTree(r.filePath(name), paths::resolve(out.filePath(name)), p.flat, p.scripts);
+        failed |= n < 0;
+        written += qMax(n, 0);
+    }
+    return failed ? -1 : written;
 }
 
 } // namespace zrm::programfolder

@@ -27,6 +27,13 @@ struct Options {
 // True when it exists afterwards; false, with *error, when it could not be made.
 bool ensure(QString *error = nullptr);
 
+// Brings the program's own files of an existing program folder (forms/,
+// bitmaps/, scripts/) up to the installed ones: a missing or changed file is
+// written anew, whole; nothing else of the folder (data, pictures, zrm.ini) is
+// touched. ensure() runs it on every start. Returns how many files it wrote,
+// or -1 when one could not be written (the rest are still brought up).
+int refreshResources(const QString &dir);
+
 // Makes a program folder at dir (for tests and the set-up): refused when dir
 // exists and is not an empty folder.
 bool create(const QString &dir, const Options &options = {}, QString *error = nullptr);

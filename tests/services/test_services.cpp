@@ -312,6 +312,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/tlw.bmp")));
         QCOMPARE(ini::defaultPassword(), QStringLiteral("OUTRA"));
 
+        // The program's own files come up to the installed ones: an old
+        // template is rewritten, a missing picture comes back, a folder of the
+        // user's beside them stays.
+        const QString tpl = dir + QStringLiteral("/forms/lassoci.xml");
+        const QByteArray installed = readFile(programfolder::resourcesDir() + QStringLiteral("/forms/lassoci.xml"));
+        QVERIFY(!installed.isEmpty());
+        QVERIFY(writeFile(tpl, "<old/>"));
+        QVERIFY(QFile::remove(dir + QStringLiteral("/bitmaps/wzsave.bmp")));
+        QVERIFY(writeFile(dir + QStringLiteral("/forms/meu.xml"), "mine"));
+        QVERIFY(writeFile(dir + QStringLiteral("/LOGO/emblema.bmp"), "logo"));
+        QVERIFY(programfolder::ensure(&err));
+        QCOMPARE(readFile(tpl), installed);
+        QVERIFY(QFileInfo(dir + QStringLiteral("/bitmaps/wzsave.bmp")).isFile());
+        QCOMPARE(readFile(dir + QStringLiteral("/forms/meu.xml")), QByteArray("mine"));
+        QCOMPARE(readFile(dir + QStringLiteral("/LOGO/emblema.bmp")), QByteArray("logo"));
+        QCOMPARE(programfolder::refreshResources(dir), 0);   // nothing more to bring
+
         // An empty folder (made by the user or a test) is filled.
         const QString empty = tmp_->filePath(QStringLiteral("vazia"));
         QVERIFY(QDir().mkpath(empty));
