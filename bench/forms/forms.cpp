@@ -65,7 +65,8 @@ int main(int argc, char **argv)
     window.resize(1200, 800);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the main window did not become active\n");
 
     int slow = 0;
     for (const QString &name : registry::names()) {
