@@ -37,10 +37,10 @@ QString monthKey(qint64 socio, qint64 ano, qint64 mes)
 } // namespace
 
 QuotasForm::QuotasForm()
-    : Form(QStringLiteral("quotas")),
-      tconcorr(db(), QStringLiteral("tconcorr"), QStringLiteral("tconcorr")),
-      quotas(db(), kTable, kTable),
-      categ(db(), QStringLiteral("categ"), QStringLiteral("categ"))
+    : DuesPaymentForm({QStringLiteral("quotas"), kTable, QStringLiteral("\"mes\", "), QStringLiteral("~~"),
+                       QStringLiteral("Lquota"),
+                       QStringLiteral("Esta quota foi anulada noutra janela entretanto. Nada foi gravado."),
+                       QStringLiteral("Esta quota foi paga noutra janela entretanto. Nada foi gravado.")})
 {
     setCaption(QStringLiteral("Gestão de Quotas"));
     setIconPicture(QStringLiteral("situac.ico"));
@@ -90,21 +90,10 @@ QuotasForm::QuotasForm()
         Grid1->setFixedWidth(50 + 90 + 90 + 100 + 2 * Grid1->frameWidth() + 2);
     }
 
-    xdocpag = numberField(QStringLiteral("xdocpag"), 6, this);
-    xdatapag = new DateEdit(this);
-    xdatapag->setObjectName(QStringLiteral("xdatapag"));
-
-    pagar = dues::button(QStringLiteral("pagar"), QStringLiteral("Pagar"), {}, this);
+    makePaymentControls();
+    // Every unpaid month of the year at once: with "Pagar" in the row buttons.
     pagarano = dues::button(QStringLiteral("pagarano"), QStringLiteral("Pagar Ano"), {}, this);
-    ALTERAR = dues::button(QStringLiteral("ALTERAR"), QStringLiteral("Alterar Pag."), {}, this);
-    anular = dues::button(QStringLiteral("anular"), QStringLiteral("Anular Pag."), QStringLiteral("wzdelete.bmp"), this);
-    Comprovativo = dues::button(QStringLiteral("Comprovativo"), QStringLiteral("Comprovativo"),
-                                QStringLiteral("wzprint.bmp"), this);
-    guardar = dues::button(QStringLiteral("guardar"), QStringLiteral("Guardar"), QStringLiteral("wzsave.bmp"), this);
-    reverter = dues::button(QStringLiteral("reverter"), QStringLiteral("Desfazer"), QStringLiteral("wzundo.bmp"), this);
-    sair = dues::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this);
-    // Tab from the payment date reaches "Guardar", whose check runs on entry.
-    guardar->setFocusPolicy(Qt::StrongFocus);
+    extraPay = {pagarano};
 
     auto *top = new QGridLayout;
     top->setHorizontalSpacing(6);
@@ -119,17 +108,7 @@ QuotasForm::QuotasForm()
     top->addLayout(member, 1, 1);
     top->setColumnStretch(1, 1);
 
-    auto *side = new QVBoxLayout;
-    for (QPushButton *b : {pagar, pagarano, ALTERAR, anular, Comprovativo})
-        side->addWidget(b);
-    side->addSpacing(12);
-    auto *pay = new QGridLayout;
-    pay->addWidget(new QLabel(QStringLiteral("Pagamento :"), this), 0, 0);
-    pay->addWidget(xdocpag, 0, 1);
-    pay->addWidget(new QLabel(QStringLiteral("Data :"), this), 1, 0);
-    pay->addWidget(xdatapag, 1, 1);
-    side->addLayout(pay);
-    side->addStretch(1);
+    QVBoxLayout *side = paymentSide();
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(Grid1);
@@ -137,11 +116,7 @@ QuotasForm::QuotasForm()
     middle->addLayout(side);
     middle->addStretch(1);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(guardar);
-    bottom->addWidget(reverter);
-    bottom->addWidget(sair);
+    QHBoxLayout *bottom = bottomButtons();
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 10, 12, 10);
@@ -165,21 +140,8 @@ QuotasForm::QuotasForm()
     onEnter(xano, [this] { enterYear(); });
     onEnter(xsocio, [this] { enterMember(); });
     onLeave(xsocio, [this] { openMember(); });
-    onEnter(Grid1, [this] { rowButtons(); });
-    connect(Grid1, &QueryList::currentRowChanged, this, [this] { rowButtons(); });
-    onEnter(guardar, [this] { entryComplete(); });
-
-    onClick(pagar, [this] { startPayment(Op::Pay); });
+    wirePayment();
     onClick(pagarano, [this] { startPayment(Op::PayYear); });
-    onClick(ALTERAR, [this] { startChange(); });
-    onClick(anular, [this] { cancelPayment(); });
-    onClick(Comprovativo, [this] { receipt(); });
-    onClick(guardar, [this] {
-        if (checks(guardar))
-            save();
-    });
-    onClick(reverter, [this] { undo(); });
-    onClick(sair, [this] { leave(); });
 
     xdata = QDate::currentDate();
     xano->setValue(QDate::currentDate().year());
@@ -194,7 +156,6 @@ QuotasForm::~QuotasForm()
     // The lists read through the form's connection: they go first.
     delete vis_socio->panel();
     delete vis_socio;
-    delete Grid1;
 }
 
 void QuotasForm::resizeEvent(QResizeEvent *e)
@@ -223,18 +184,6 @@ bool QuotasForm::yearOk() const
 {
     const qint64 y = xano->value();
     return y >= 1900 && y <= 2100;
-}
-
-void QuotasForm::lockAll()
-{
-    op = Op::None;
-    Grid1->setEnabled(false);
-    xdocpag->setValue(0);
-    xdatapag->setValue(QDate());
-    xdocpag->setEnabled(false);
-    xdatapag->setEnabled(false);
-    for (QPushButton *b : {guardar, reverter, pagar, pagarano, ALTERAR, anular, Comprovativo})
-        b->setEnabled(false);
 }
 
 void QuotasForm::enterYear()
@@ -288,18 +237,18 @@ void QuotasForm::openMember()
         Transaction tx(db());
         bool ok = tx.ok();
         for (qint64 mes = 1; ok && mes <= 12; ++mes) {
-            if (!quotas.seek(monthKey(n, y, mes)))
-                ok = quotas.append({{QStringLiteral("socio"), n},
+            if (!dues.seek(monthKey(n, y, mes)))
+                ok = dues.append({{QStringLiteral("socio"), n},
                                     {QStringLiteral("ano"), y},
                                     {QStringLiteral("mes"), mes},
                                     {QStringLiteral("valor"), QVariant::fromValue(quota)},
                                     {QStringLiteral("doc_pag"), 0},
                                     {QStringLiteral("data_pag"), QDate()}});
-            else if (quotas.num(QStringLiteral("doc_pag")) <= 0 && quotas.dec(QStringLiteral("valor")) != quota)
-                ok = quotas.set(QStringLiteral("valor"), QVariant::fromValue(quota));
+            else if (dues.num(QStringLiteral("doc_pag")) <= 0 && dues.dec(QStringLiteral("valor")) != quota)
+                ok = dues.set(QStringLiteral("valor"), QVariant::fromValue(quota));
         }
         if (!ok || !tx.commit()) {
-            const QString why = quotas.lastError().isEmpty() ? db().lastError() : quotas.lastError();
+            const QString why = dues.lastError().isEmpty() ? db().lastError() : dues.lastError();
             tx.rollback();
             fail(QStringLiteral("Não foi possível criar as quotas do sócio: ") + why, xsocio);
             return;
@@ -317,220 +266,25 @@ void QuotasForm::openMember()
     });
 }
 
-void QuotasForm::loadGrid()
+QString QuotasForm::rowsPrefix() const
 {
-    const QString key = catalog::find(kTable)->tag(kTable)->key.sql;
-    const QString prefix = keys::str(socio, 5) + keys::str(ano, 4);
-    Grid1->setSource(db().sql(),
-                     QStringLiteral("SELECT rowid AS rid, \"mes\", ") + dues::sqlAmount(QStringLiteral("valor"))
-                         + QStringLiteral(" AS valor_t, \"doc_pag\", ") + dues::sqlDate(QStringLiteral("data_pag"))
-                         + QStringLiteral(" AS data_t, ") + key + QStringLiteral(" AS k FROM ") + db().ref(kTable)
-                         + QStringLiteral(" WHERE \"_deleted\" = 0 AND ") + key + QStringLiteral(" >= ? AND ") + key
-                         + QStringLiteral(" <= ?"),
-                     {prefix, prefix + QStringLiteral("~~")});
-    Grid1->setOrderBy(QStringLiteral("k"));
+    return keys::str(socio, 5) + keys::str(ano, 4);
 }
 
-void QuotasForm::toRows()
+QString QuotasForm::receiptText()
 {
-    saida = Step::Rows;
-    op = Op::None;
-    Grid1->setEnabled(true);
-    xdocpag->setValue(0);
-    xdatapag->setValue(QDate());
-    xdocpag->setEnabled(false);
-    xdatapag->setEnabled(false);
-    guardar->setEnabled(false);
-    reverter->setEnabled(false);
-    rowButtons();
+    return receipt::monthlyText(dues.num(QStringLiteral("mes")), ano);
 }
 
-bool QuotasForm::currentMonth()
+bool QuotasForm::writePayment(qint64 doc, const QDate &date)
 {
-    const QVariant rid = Grid1->currentValue(QStringLiteral("rid"));
-    return rid.isValid() && quotas.goTo(rid.toLongLong());
-}
-
-void QuotasForm::rowButtons()
-{
-    if (saida != Step::Rows || op != Op::None)
-        return;
-    bool free = false, paid = false;
-    if (currentMonth() && quotas.dec(QStringLiteral("valor")) > Decimal(0)) {
-        free = dues::unpaid(quotas.num(QStringLiteral("doc_pag")), quotas.date(QStringLiteral("data_pag")));
-        paid = !free;
-    }
-    pagar->setEnabled(free);
-    pagarano->setEnabled(free);
-    Comprovativo->setEnabled(paid);
-    ALTERAR->setEnabled(paid);
-    anular->setEnabled(paid);
-}
-
-void QuotasForm::backToGrid()
-{
-    if (isClosing())
-        return;
-    if (saida == Step::Rows && Grid1->isEnabled())
-        focusNow(Grid1);
-    rowButtons();
-}
-
-void QuotasForm::startPayment(Op which)
-{
-    if (!dialogs().question(QStringLiteral("Deseja efectuar pagamento ?"), QStringLiteral("Pagamentos"))) {
-        backToGrid();
-        return;
-    }
-    if (!currentMonth()) {
-        backToGrid();
-        return;
-    }
-    entryRow = quotas.recno();
-    op = which;
-    openEntry(dues::nextDoc(db(), kTable), xdata);
-}
-
-void QuotasForm::startChange()
-{
-    if (!dialogs().question(QStringLiteral("Deseja alterar Pagamento ?"), QStringLiteral("Alteração de Pagamentos"))) {
-        backToGrid();
-        return;
-    }
-    if (!currentMonth()) {
-        backToGrid();
-        return;
-    }
-    entryRow = quotas.recno();
-    op = Op::Change;
-    openEntry(quotas.num(QStringLiteral("doc_pag")), quotas.date(QStringLiteral("data_pag")));
-}
-
-void QuotasForm::openEntry(qint64 doc, const QDate &date)
-{
-    xdocpag->setEnabled(true);
-    xdatapag->setEnabled(true);
-    guardar->setEnabled(true);
-    reverter->setEnabled(true);
-    xdocpag->setValue(doc);
-    xdatapag->setValue(date);
-    focusNow(xdocpag);
-    xdocpag->selectAll();
-    Grid1->setEnabled(false);
-    for (QPushButton *b : {pagar, pagarano, ALTERAR, anular, Comprovativo})
-        b->setEnabled(false);
-}
-
-void QuotasForm::cancelPayment()
-{
-    if (!dialogs().question(QStringLiteral("Deseja anular Pagamento ?"), QStringLiteral("Anulação de pagamentos"))) {
-        backToGrid();
-        return;
-    }
-    // The grid first: the button the user pressed is disabled once the row is unpaid.
-    if (Grid1->isEnabled())
-        focusNow(Grid1);
-    if (currentMonth()) {
-        Transaction tx(db());
-        if (!quotas.replace({{QStringLiteral("doc_pag"), 0}, {QStringLiteral("data_pag"), QDate()}}) || !tx.commit()) {
-            const QString why = quotas.lastError().isEmpty() ? db().lastError() : quotas.lastError();
-            tx.rollback();
-            dialogs().info(QStringLiteral("Não foi possível anular o pagamento: ") + why);
-        }
-    }
-    Grid1->refresh();
-    backToGrid();
-}
-
-bool QuotasForm::entryComplete()
-{
-    if (op == Op::None)
-        return true;
-    if (xdocpag->value() == 0 || !xdatapag->value().isValid()) {
-        fail(QStringLiteral("Tem de preencher o numero de documento e data de pagamento."), xdocpag);
-        return false;
-    }
-    return true;
-}
-
-void QuotasForm::save()
-{
-    if (op == Op::None)
-        return;
-    const qint64 doc = xdocpag->value();
-    const QDate date = xdatapag->value();
-    // Another copy of the form may have removed or paid the month meanwhile.
-    if (op != Op::PayYear) {
-        QString stale;
-        if (!quotas.goTo(entryRow))
-            stale = QStringLiteral("Esta quota foi anulada noutra janela entretanto. Nada foi gravado.");
-        else if (op == Op::Pay
-                 && !dues::unpaid(quotas.num(QStringLiteral("doc_pag")), quotas.date(QStringLiteral("data_pag"))))
-            stale = QStringLiteral("Esta quota foi paga noutra janela entretanto. Nada foi gravado.");
-        if (!stale.isEmpty()) {
-            undo();
-            Grid1->refresh();
-            rowButtons();
-            fail(stale, Grid1);
-            return;
-        }
-    }
-    bool ok = true;
-    {
-        Transaction tx(db());
-        ok = tx.ok();
-        if (op == Op::PayYear) {
-            for (qint64 mes = 1; ok && mes <= 12; ++mes)
-                if (quotas.seek(monthKey(socio, ano, mes)) && quotas.num(QStringLiteral("doc_pag")) <= 0)
-                    ok = quotas.replace({{QStringLiteral("doc_pag"), doc}, {QStringLiteral("data_pag"), date}});
-        } else {
-            ok = ok && quotas.goTo(entryRow)
-                 && quotas.replace({{QStringLiteral("doc_pag"), doc}, {QStringLiteral("data_pag"), date}});
-        }
-        if (!ok || !tx.commit()) {
-            const QString why = quotas.lastError().isEmpty() ? db().lastError() : quotas.lastError();
-            tx.rollback();
-            fail(QStringLiteral("Não foi possível gravar o pagamento: ") + why, xdocpag);
-            return;
-        }
-    }
     if (op != Op::PayYear)
-        xdata = date;
-    op = Op::None;
-    Grid1->setEnabled(true);
-    focusNow(Grid1);
-    Grid1->refresh();
-    focusNow(Grid1);
-    toRows();
-}
-
-void QuotasForm::undo()
-{
-    op = Op::None;
-    Grid1->setEnabled(true);
-    focusNow(Grid1);
-    toRows();
-}
-
-void QuotasForm::receipt()
-{
-    if (!currentMonth())
-        return;
-    const QVariantList key = Grid1->currentKey();
-    receipt::Request r;
-    r.templateName = QStringLiteral("Lquota");
-    r.socio = socio;
-    r.docPag = quotas.num(QStringLiteral("doc_pag"));
-    r.dataPag = quotas.date(QStringLiteral("data_pag"));
-    const QString prefix = keys::str(socio, 5) + keys::str(ano, 4);
-    for (quotas.seekPrefix(prefix); !quotas.eof() && quotas.key().startsWith(prefix); quotas.next())
-        if (quotas.num(QStringLiteral("doc_pag")) == r.docPag)
-            r.rows << receipt::duesRow(quotas, receipt::monthlyText(quotas.num(QStringLiteral("mes")), ano));
-    QString error;
-    if (!receipt::print(db(), r, &error))
-        dialogs().info(error);
-    Grid1->setCurrentKey(key);
-    backToGrid();
+        return DuesPaymentForm::writePayment(doc, date);
+    bool ok = true;
+    for (qint64 mes = 1; ok && mes <= 12; ++mes)
+        if (dues.seek(monthKey(socio, ano, mes)) && dues.num(QStringLiteral("doc_pag")) <= 0)
+            ok = dues.replace({{QStringLiteral("doc_pag"), doc}, {QStringLiteral("data_pag"), date}});
+    return ok;
 }
 
 void QuotasForm::leave()

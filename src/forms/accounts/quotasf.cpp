@@ -39,11 +39,11 @@ YearlyDuesForm::Spec YearlyDuesForm::insurance()
 }
 
 YearlyDuesForm::YearlyDuesForm(const Spec &spec)
-    : Form(spec.form),
-      spec_(spec),
-      tconcorr(db(), QStringLiteral("tconcorr"), QStringLiteral("tconcorr")),
-      dues(db(), spec.form, spec.form),
-      categ(db(), QStringLiteral("categ"), QStringLiteral("categ"))
+    : DuesPaymentForm({spec.form, spec.form, QStringLiteral("\"socio\", \"nome\", "), QStringLiteral("~~~~~"),
+                       spec.receiptTemplate,
+                       QStringLiteral("Esta linha foi anulada noutra janela entretanto. Nada foi gravado."),
+                       QStringLiteral("Esta linha foi paga noutra janela entretanto. Nada foi gravado.")}),
+      spec_(spec)
 {
     setCaption(spec.caption);
     setIconPicture(QStringLiteral("situac.ico"));
@@ -62,47 +62,21 @@ YearlyDuesForm::YearlyDuesForm(const Spec &spec)
     Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid1->setMinimumSize(60 + 280 + 80 + 80 + 90 + Grid1->verticalScrollBar()->sizeHint().width() + 6, 300);
 
-    xdocpag = numberField(QStringLiteral("xdocpag"), 6, this);
-    xdatapag = new DateEdit(this);
-    xdatapag->setObjectName(QStringLiteral("xdatapag"));
-
-    pagar = dues::button(QStringLiteral("pagar"), QStringLiteral("Pagar"), {}, this);
-    ALTERAR = dues::button(QStringLiteral("ALTERAR"), QStringLiteral("Alterar Pag."), {}, this);
-    anular = dues::button(QStringLiteral("anular"), QStringLiteral("Anular Pag."), QStringLiteral("wzdelete.bmp"), this);
-    Comprovativo = dues::button(QStringLiteral("Comprovativo"), QStringLiteral("Comprovativo"),
-                                QStringLiteral("wzprint.bmp"), this);
-    guardar = dues::button(QStringLiteral("guardar"), QStringLiteral("Guardar"), QStringLiteral("wzsave.bmp"), this);
-    reverter = dues::button(QStringLiteral("reverter"), QStringLiteral("Desfazer"), QStringLiteral("wzundo.bmp"), this);
-    sair = dues::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this);
-    guardar->setFocusPolicy(Qt::StrongFocus);
+    makePaymentControls();
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Ano :"), this));
     top->addWidget(xano);
     top->addStretch(1);
 
-    auto *side = new QVBoxLayout;
-    for (QPushButton *b : {pagar, ALTERAR, anular, Comprovativo})
-        side->addWidget(b);
-    side->addSpacing(12);
-    auto *pay = new QGridLayout;
-    pay->addWidget(new QLabel(QStringLiteral("Pagamento :"), this), 0, 0);
-    pay->addWidget(xdocpag, 0, 1);
-    pay->addWidget(new QLabel(QStringLiteral("Data :"), this), 1, 0);
-    pay->addWidget(xdatapag, 1, 1);
-    side->addLayout(pay);
-    side->addStretch(1);
+    QVBoxLayout *side = paymentSide();
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(Grid1, 1);
     middle->addSpacing(10);
     middle->addLayout(side);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(guardar);
-    bottom->addWidget(reverter);
-    bottom->addWidget(sair);
+    QHBoxLayout *bottom = bottomButtons();
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(12, 10, 12, 10);
@@ -120,20 +94,7 @@ YearlyDuesForm::YearlyDuesForm(const Spec &spec)
     setExitControl(sair);
     onEnter(xano, [this] { enterYear(); });
     onLeave(xano, [this] { leaveYear(false); });
-    onEnter(Grid1, [this] { rowButtons(); });
-    connect(Grid1, &QueryList::currentRowChanged, this, [this] { rowButtons(); });
-    onEnter(guardar, [this] { entryComplete(); });
-
-    onClick(pagar, [this] { startPayment(); });
-    onClick(ALTERAR, [this] { startChange(); });
-    onClick(anular, [this] { cancelPayment(); });
-    onClick(Comprovativo, [this] { receipt(); });
-    onClick(guardar, [this] {
-        if (checks(guardar))
-            save();
-    });
-    onClick(reverter, [this] { undo(); });
-    onClick(sair, [this] { leave(); });
+    wirePayment();
 
     xdata = QDate::currentDate();
     xano->setValue(QDate::currentDate().year());
@@ -141,10 +102,7 @@ YearlyDuesForm::YearlyDuesForm(const Spec &spec)
     xano->setFocus();
 }
 
-YearlyDuesForm::~YearlyDuesForm()
-{
-    delete Grid1;
-}
+YearlyDuesForm::~YearlyDuesForm() = default;
 
 bool YearlyDuesForm::eventFilter(QObject *watched, QEvent *event)
 {
@@ -159,17 +117,6 @@ bool YearlyDuesForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return Form::eventFilter(watched, event);
-}
-
-void YearlyDuesForm::lockAll()
-{
-    Grid1->setEnabled(false);
-    xdocpag->setValue(0);
-    xdatapag->setValue(QDate());
-    xdocpag->setEnabled(false);
-    xdatapag->setEnabled(false);
-    for (QPushButton *b : {guardar, reverter, pagar, ALTERAR, anular, Comprovativo})
-        b->setEnabled(false);
 }
 
 void YearlyDuesForm::enterYear()
@@ -316,201 +263,14 @@ bool YearlyDuesForm::rebuild(qint64 year, QString *error)
     return true;
 }
 
-void YearlyDuesForm::loadGrid()
+QString YearlyDuesForm::rowsPrefix() const
 {
-    const QString key = catalog::find(spec_.form)->tag(spec_.form)->key.sql;
-    const QString prefix = keys::str(ano, 4);
-    Grid1->setSource(db().sql(),
-                     QStringLiteral("SELECT rowid AS rid, \"socio\", \"nome\", ")
-                         + dues::sqlAmount(QStringLiteral("valor")) + QStringLiteral(" AS valor_t, \"doc_pag\", ")
-                         + dues::sqlDate(QStringLiteral("data_pag")) + QStringLiteral(" AS data_t, ") + key
-                         + QStringLiteral(" AS k FROM ") + db().ref(spec_.form)
-                         + QStringLiteral(" WHERE \"_deleted\" = 0 AND ") + key + QStringLiteral(" >= ? AND ") + key
-                         + QStringLiteral(" <= ?"),
-                     {prefix, prefix + QStringLiteral("~~~~~")});
-    Grid1->setOrderBy(QStringLiteral("k"));
+    return keys::str(ano, 4);
 }
 
-void YearlyDuesForm::toRows()
+QString YearlyDuesForm::receiptText()
 {
-    saida = Step::Rows;
-    Grid1->setEnabled(true);
-    xdocpag->setValue(0);
-    xdatapag->setValue(QDate());
-    xdocpag->setEnabled(false);
-    xdatapag->setEnabled(false);
-    guardar->setEnabled(false);
-    reverter->setEnabled(false);
-    rowButtons();
-}
-
-bool YearlyDuesForm::currentRow()
-{
-    const QVariant rid = Grid1->currentValue(QStringLiteral("rid"));
-    return rid.isValid() && dues.goTo(rid.toLongLong());
-}
-
-void YearlyDuesForm::rowButtons()
-{
-    if (saida != Step::Rows)
-        return;
-    bool free = false, paid = false;
-    if (currentRow() && dues.dec(QStringLiteral("valor")) > Decimal(0)) {
-        free = dues::unpaid(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag")));
-        paid = !free;
-    }
-    pagar->setEnabled(free);
-    Comprovativo->setEnabled(paid);
-    ALTERAR->setEnabled(paid);
-    anular->setEnabled(paid);
-}
-
-void YearlyDuesForm::backToGrid()
-{
-    if (isClosing())
-        return;
-    if (saida == Step::Rows && Grid1->isEnabled())
-        focusNow(Grid1);
-    rowButtons();
-}
-
-void YearlyDuesForm::startPayment()
-{
-    if (!dialogs().question(QStringLiteral("Deseja efectuar pagamento ?"), QStringLiteral("Pagamentos")) || !currentRow()) {
-        backToGrid();
-        return;
-    }
-    entryRow = dues.recno();
-    paying = true;
-    openEntry(dues::nextDoc(db(), spec_.form), xdata);
-}
-
-void YearlyDuesForm::startChange()
-{
-    if (!dialogs().question(QStringLiteral("Deseja alterar Pagamento ?"), QStringLiteral("Alteração de Pagamentos"))
-        || !currentRow()) {
-        backToGrid();
-        return;
-    }
-    entryRow = dues.recno();
-    paying = false;
-    openEntry(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag")));
-}
-
-void YearlyDuesForm::openEntry(qint64 doc, const QDate &date)
-{
-    saida = Step::Entry;
-    xdocpag->setEnabled(true);
-    xdatapag->setEnabled(true);
-    guardar->setEnabled(true);
-    reverter->setEnabled(true);
-    xdocpag->setValue(doc);
-    xdatapag->setValue(date);
-    focusNow(xdocpag);
-    xdocpag->selectAll();
-    Grid1->setEnabled(false);
-    for (QPushButton *b : {pagar, ALTERAR, anular, Comprovativo})
-        b->setEnabled(false);
-}
-
-void YearlyDuesForm::cancelPayment()
-{
-    if (!dialogs().question(QStringLiteral("Deseja anular Pagamento ?"), QStringLiteral("Anulação de pagamentos"))) {
-        backToGrid();
-        return;
-    }
-    // The grid first: the button the user pressed is disabled once the row is unpaid.
-    if (Grid1->isEnabled())
-        focusNow(Grid1);
-    if (currentRow()) {
-        Transaction tx(db());
-        if (!dues.replace({{QStringLiteral("doc_pag"), 0}, {QStringLiteral("data_pag"), QDate()}}) || !tx.commit()) {
-            const QString why = dues.lastError().isEmpty() ? db().lastError() : dues.lastError();
-            tx.rollback();
-            dialogs().info(QStringLiteral("Não foi possível anular o pagamento: ") + why);
-        }
-    }
-    Grid1->refresh();
-    backToGrid();
-}
-
-bool YearlyDuesForm::entryComplete()
-{
-    if (saida != Step::Entry)
-        return true;
-    if (xdocpag->value() == 0 || !xdatapag->value().isValid()) {
-        fail(QStringLiteral("Tem de preencher o numero de documento e data de pagamento."), xdocpag);
-        return false;
-    }
-    return true;
-}
-
-void YearlyDuesForm::save()
-{
-    if (saida != Step::Entry)
-        return;
-    const qint64 doc = xdocpag->value();
-    const QDate date = xdatapag->value();
-    // Another copy of the form may have removed or paid the row meanwhile.
-    QString stale;
-    if (!dues.goTo(entryRow))
-        stale = QStringLiteral("Esta linha foi anulada noutra janela entretanto. Nada foi gravado.");
-    else if (paying && !dues::unpaid(dues.num(QStringLiteral("doc_pag")), dues.date(QStringLiteral("data_pag"))))
-        stale = QStringLiteral("Esta linha foi paga noutra janela entretanto. Nada foi gravado.");
-    if (!stale.isEmpty()) {
-        undo();
-        Grid1->refresh();
-        rowButtons();
-        fail(stale, Grid1);
-        return;
-    }
-    {
-        Transaction tx(db());
-        const bool ok = tx.ok() && dues.goTo(entryRow)
-                        && dues.replace({{QStringLiteral("doc_pag"), doc}, {QStringLiteral("data_pag"), date}});
-        if (!ok || !tx.commit()) {
-            const QString why = dues.lastError().isEmpty() ? db().lastError() : dues.lastError();
-            tx.rollback();
-            fail(QStringLiteral("Não foi possível gravar o pagamento: ") + why, xdocpag);
-            return;
-        }
-    }
-    xdata = date;
-    Grid1->setEnabled(true);
-    focusNow(Grid1);
-    Grid1->refresh();
-    saida = Step::Rows;
-    focusNow(Grid1);
-    toRows();
-}
-
-void YearlyDuesForm::undo()
-{
-    saida = Step::Rows;
-    Grid1->setEnabled(true);
-    focusNow(Grid1);
-    toRows();
-}
-
-void YearlyDuesForm::receipt()
-{
-    if (!currentRow())
-        return;
-    const QVariantList key = Grid1->currentKey();
-    receipt::Request r;
-    r.templateName = spec_.receiptTemplate;
-    r.socio = dues.num(QStringLiteral("socio"));
-    r.docPag = dues.num(QStringLiteral("doc_pag"));
-    r.dataPag = dues.date(QStringLiteral("data_pag"));
-    const QString prefix = keys::str(ano, 4);
-    for (dues.seekPrefix(prefix); !dues.eof() && dues.key().startsWith(prefix); dues.next())
-        if (dues.num(QStringLiteral("doc_pag")) == r.docPag)
-            r.rows << receipt::duesRow(dues, spec_.receiptText(ano));
-    QString error;
-    if (!receipt::print(db(), r, &error))
-        dialogs().info(error);
-    Grid1->setCurrentKey(key);
-    backToGrid();
+    return spec_.receiptText(ano);
 }
 
 void YearlyDuesForm::leave()

@@ -4,20 +4,13 @@
 // register each time the year is left, with the payment of one row at a time,
 // its change, its cancelling and the receipt of a payment document.
 // Steps: year, rows (with the payment entry open or not).
-#include "platform/table.h"
-#include "ui/form.h"
-
-#include <QDate>
-
-class QPushButton;
+#include "forms/accounts/dues_payment.h"
 
 namespace zrm {
 
-class DateEdit;
 class NumberEdit;
-class QueryGrid;
 
-class YearlyDuesForm : public Form {
+class YearlyDuesForm : public DuesPaymentForm {
     Q_OBJECT
 public:
     // Where the two twins differ.
@@ -37,48 +30,28 @@ public:
     ~YearlyDuesForm() override;
 
     Step step() const { return saida; }
-    QDate proposedDate() const { return xdata; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool rowsShown() const override { return saida == Step::Rows; }
+    bool entryOpen() const override { return saida == Step::Entry; }
+    void setRowsStep() override { saida = Step::Rows; }
+    void entryOpening() override { saida = Step::Entry; }
+    QString rowsPrefix() const override;
+    QString receiptText() override;
+    void leave() override;
+
     void enterYear();
     void leaveYear(bool byKey);
     bool rebuild(qint64 year, QString *error);
-    void loadGrid();
-    void toRows();
-    void rowButtons();
-    bool currentRow();
-    void startPayment();
-    void startChange();
-    void cancelPayment();
-    void openEntry(qint64 doc, const QDate &date);
-    bool entryComplete();
-    void save();
-    void undo();
-    void receipt();
-    void leave();
-    void lockAll();
-    void backToGrid();
 
     Spec spec_;
     Step saida = Step::Year;
-    QDate xdata;
-    qint64 entryRow = 0;
-    bool paying = false;        // the entry is a new payment (not a change)
     qint64 ano = 0;             // the year shown
 
     NumberEdit *xano = nullptr;
-    QueryGrid *Grid1 = nullptr;
-    NumberEdit *xdocpag = nullptr;
-    DateEdit *xdatapag = nullptr;
-    QPushButton *pagar = nullptr, *ALTERAR = nullptr, *anular = nullptr, *Comprovativo = nullptr,
-                *guardar = nullptr, *reverter = nullptr, *sair = nullptr;
-
-    Table tconcorr;
-    Table dues;
-    Table categ;
 };
 
 } // namespace zrm
