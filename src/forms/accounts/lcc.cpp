@@ -23,22 +23,14 @@
 
 namespace zrm {
 
-namespace {
-const QString kNoMembers = QStringLiteral("Ainda não existem sócios registados na aplicação.");
-} // namespace
-
 LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral("tconcorr"), QStringLiteral("tconcorr"))
 {
     setCaption(QStringLiteral("Extracto de conta"));
     setIconPicture(QStringLiteral("lista.ico"));
 
-    xlocal1 = numberField(QStringLiteral("xlocal1"), 5, this);
-    xlocal1->setValue(0);
-    nome_local1 = new QLineEdit(this);
-    nome_local1->setObjectName(QStringLiteral("nome_local1"));
-    nome_local1->setReadOnly(true);
-    nome_local1->setFocusPolicy(Qt::NoFocus);
-    nome_local1->setMinimumWidth(nome_local1->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    const memprint::MemberField member = memprint::memberField(this);
+    xlocal1 = member.xlocal1;
+    nome_local1 = member.nome_local1;
     xdata1 = new DateEdit(this);
     xdata1->setObjectName(QStringLiteral("xdata1"));
     xdata1->setFormat(QStringLiteral("K"));
@@ -54,37 +46,10 @@ LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral(
     sair = memprint::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this, true);
     setExitControl(sair);
 
-    Picker::Spec s;
-    s.name = QStringLiteral("vis_local1");
-    s.title = QStringLiteral("Visualização de tabela de Sócios");
-    s.titleName = QStringLiteral("local_titulo");
-    s.listName = QStringLiteral("local_list");
-    s.panelName = QStringLiteral("local_panel");
-    s.select = QStringLiteral("SELECT \"numero\", \"nome\" FROM %1 WHERE \"_deleted\" = 0").arg(db().ref(QStringLiteral("tconcorr")));
-    s.columns = {{QStringLiteral("numero"), QStringLiteral("Código"), 50, QStringLiteral("\"numero\""), Qt::AlignRight | Qt::AlignVCenter},
-                 {QStringLiteral("nome"), QStringLiteral("Nome"), 200, QStringLiteral("\"nome\", \"numero\"")}};
-    s.orders = {{QStringLiteral("local_codigo"), QStringLiteral("Código"), QStringLiteral("\"numero\"")},
-                {QStringLiteral("local_nome"), QStringLiteral("Nome"), QStringLiteral("\"nome\", \"numero\"")}};
-    s.fills = {{QStringLiteral("numero"), xlocal1}, {QStringLiteral("nome"), nome_local1}};
-    s.focusTarget = xlocal1;
-    // An empty register: the picker says so, and the member field receiving
-    // the focus then closes the form without saying it twice.
-    s.emptyMessage = kNoMembers;
-    vis_local1 = new Picker(this, s, db().sql());
-    vis_local1->button()->setToolTip(QStringLiteral("Visualização de tabela de Sócios"));
+    vis_local1 = memprint::memberListPicker(this, db(), member);
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(14, 12, 14, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    QGridLayout *grid = memprint::memberGrid(this, member, vis_local1);
     auto label = [this](const QString &t) { return new QLabel(t, this); };
-    grid->addWidget(label(QStringLiteral("Do sócio :")), 0, 0);
-    auto *member = new QHBoxLayout;
-    member->setSpacing(4);
-    member->addWidget(xlocal1);
-    member->addWidget(vis_local1->button());
-    member->addWidget(nome_local1, 1);
-    grid->addLayout(member, 0, 1);
     grid->addWidget(label(QStringLiteral("Da data :")), 1, 0);
     grid->addWidget(xdata1, 1, 1, Qt::AlignLeft);
     grid->addWidget(label(QStringLiteral("à data de documento :")), 2, 0);
@@ -94,12 +59,7 @@ LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral(
     grid->addWidget(vis_local1->panel(), 4, 0, 1, 2);
     grid->setRowMinimumHeight(4, 170);
     grid->setRowStretch(4, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(sair);
-    grid->addLayout(buttons, 5, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    memprint::buttonRow(grid, Command1, sair);
     setTabOrder(xlocal1, xdata1);
     setTabOrder(xdata1, xdata2);
     setTabOrder(xdata2, Command1);
@@ -114,26 +74,16 @@ LccForm::LccForm() : Form(QStringLiteral("lcc")), tconcorr(db(), QStringLiteral(
             const bool told = pickerToldEmpty_;
             later([this, told] {
                 if (!told)
-                    dialogs().info(kNoMembers);
+                    dialogs().info(memprint::noMembersMessage());
                 closeForm();
             });
         }
-    });
-    onLeave(xlocal1, [this] {
-        const qint64 n = xlocal1->value();
-        nome_local1->setText(n != 0 && tconcorr.seek(keys::str(n, 5)) ? tconcorr.text(QStringLiteral("nome")) : QString());
     });
     onEnter(vis_local1->button(), [this] {
         vis_local1->hide();
         pickerToldEmpty_ = !tconcorr.first();
     });
-    onEnter(Command1, [this] {
-        const qint64 n = xlocal1->value();
-        if (n != 0 && tconcorr.seek(keys::str(n, 5)))
-            nome_local1->setText(tconcorr.text(QStringLiteral("nome")));
-        else
-            fail(QStringLiteral("O sócio não existe."), xlocal1);
-    });
+    memprint::memberChecks(this, member, tconcorr, Command1);
     onClick(Command1, [this] {
         if (checks(Command1))
             print();

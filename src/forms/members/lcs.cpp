@@ -23,8 +23,6 @@
 namespace zrm {
 
 namespace {
-const QString kNoMembers = QStringLiteral("Ainda não existem sócios registados na aplicação.");
-
 QCheckBox *option(const QString &name, QWidget *parent)
 {
     auto *c = new QCheckBox(parent);
@@ -43,13 +41,9 @@ LcsForm::LcsForm()
     setCaption(QStringLiteral("Emissão de Cartões de Sócios"));
     setIconPicture(QStringLiteral("lista.ico"));
 
-    xlocal1 = numberField(QStringLiteral("xlocal1"), 5, this);
-    xlocal1->setValue(0);
-    nome_local1 = new QLineEdit(this);
-    nome_local1->setObjectName(QStringLiteral("nome_local1"));
-    nome_local1->setReadOnly(true);
-    nome_local1->setFocusPolicy(Qt::NoFocus);
-    nome_local1->setMinimumWidth(nome_local1->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    const memprint::MemberField member = memprint::memberField(this);
+    xlocal1 = member.xlocal1;
+    nome_local1 = member.nome_local1;
     com_fotografia = option(QStringLiteral("com_fotografia"), this);
     com_data = option(QStringLiteral("com_data"), this);
     com_moldura = option(QStringLiteral("com_moldura"), this);
@@ -57,37 +51,10 @@ LcsForm::LcsForm()
                                 this, false);
     sair = memprint::button(QStringLiteral("sair"), QStringLiteral("Sair"), QStringLiteral("wzclose.bmp"), this, true);
 
-    Picker::Spec s;
-    s.name = QStringLiteral("vis_local1");
-    s.title = QStringLiteral("Visualização de tabela de Sócios");
-    s.titleName = QStringLiteral("local_titulo");
-    s.listName = QStringLiteral("local_list");
-    s.panelName = QStringLiteral("local_panel");
-    s.select = QStringLiteral("SELECT numero, nome FROM ") + db().ref(QStringLiteral("tconcorr"))
-               + QStringLiteral(" WHERE _deleted = 0");
-    s.columns = {{QStringLiteral("numero"), QStringLiteral("Código"), 50, QStringLiteral("numero"),
-                  Qt::AlignRight | Qt::AlignVCenter},
-                 {QStringLiteral("nome"), QStringLiteral("Nome"), 200, QStringLiteral("nome, numero")}};
-    s.orders = {{QStringLiteral("local_codigo"), QStringLiteral("Código"), QStringLiteral("numero")},
-                {QStringLiteral("local_nome"), QStringLiteral("Nome"), QStringLiteral("nome, numero")}};
-    s.fills = {{QStringLiteral("numero"), xlocal1}, {QStringLiteral("nome"), nome_local1}};
-    s.focusTarget = xlocal1;
-    s.emptyMessage = kNoMembers;
-    vis_local1 = new Picker(this, s, db().sql());
-    vis_local1->button()->setToolTip(QStringLiteral("Visualização de tabela de Sócios"));
+    vis_local1 = memprint::memberListPicker(this, db(), member);
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(14, 12, 14, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    QGridLayout *grid = memprint::memberGrid(this, member, vis_local1);
     auto label = [this](const QString &t) { return new QLabel(t, this); };
-    grid->addWidget(label(QStringLiteral("Do sócio :")), 0, 0);
-    auto *member = new QHBoxLayout;
-    member->setSpacing(4);
-    member->addWidget(xlocal1);
-    member->addWidget(vis_local1->button());
-    member->addWidget(nome_local1, 1);
-    grid->addLayout(member, 0, 1);
     grid->addWidget(label(QStringLiteral("Com Fotografia :")), 1, 0);
     grid->addWidget(com_fotografia, 1, 1, Qt::AlignLeft);
     grid->addWidget(label(QStringLiteral("Com Data de Admissão :")), 2, 0);
@@ -96,12 +63,7 @@ LcsForm::LcsForm()
     grid->addWidget(com_moldura, 3, 1, Qt::AlignLeft);
     grid->setRowMinimumHeight(4, 150);   // room for the member list under the options
     grid->setRowStretch(4, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(imprimir);
-    buttons->addWidget(sair);
-    grid->addLayout(buttons, 5, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
+    memprint::buttonRow(grid, imprimir, sair);
     setTabOrder(xlocal1, imprimir);
 
     onEnter(xlocal1, [this] {
@@ -111,24 +73,13 @@ LcsForm::LcsForm()
         if (!tconcorr.first())
             noMembers();
     });
-    onLeave(xlocal1, [this] {
-        const qint64 n = xlocal1->value();
-        nome_local1->setText(n != 0 && tconcorr.seek(keys::str(n, 5)) ? tconcorr.text(QStringLiteral("nome"))
-                                                                       : QString());
-    });
     onEnter(vis_local1->button(), [this] {
         vis_local1->hide();
         tconcorr.setFilter(QString());
         tconcorr.setOrder(QStringLiteral("tconcorr"));
         pickerToldEmpty = !tconcorr.first();
     });
-    onEnter(imprimir, [this] {
-        const qint64 n = xlocal1->value();
-        if (n != 0 && tconcorr.seek(keys::str(n, 5)))
-            nome_local1->setText(tconcorr.text(QStringLiteral("nome")));
-        else
-            fail(QStringLiteral("O sócio não existe."), xlocal1);
-    });
+    memprint::memberChecks(this, member, tconcorr, imprimir);
     onClick(imprimir, [this] {
         if (checks(imprimir))
             print();
@@ -178,7 +129,7 @@ void LcsForm::noMembers()
     pickerToldEmpty = false;
     later([this, told] {
         if (!told)
-            dialogs().info(kNoMembers);
+            dialogs().info(memprint::noMembersMessage());
         closeForm();
     });
 }

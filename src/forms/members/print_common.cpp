@@ -4,15 +4,19 @@
 #include "platform/keys.h"
 #include "platform/store.h"
 #include "platform/table.h"
+#include "ui/fields.h"
 #include "ui/form.h"
 #include "ui/maintenance.h"
+#include "ui/picker.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace zrm::memprint {
 
@@ -79,6 +83,90 @@ QPushButton *button(const QString &name, const QString &caption, const QString &
     b->setFocusPolicy(skipTab ? Qt::ClickFocus : Qt::StrongFocus);
     b->setMinimumWidth(90);
     return b;
+}
+
+MemberField memberField(QWidget *form)
+{
+    MemberField f;
+    f.xlocal1 = numberField(QStringLiteral("xlocal1"), 5, form);
+    f.xlocal1->setValue(0);
+    f.nome_local1 = new QLineEdit(form);
+    f.nome_local1->setObjectName(QStringLiteral("nome_local1"));
+    f.nome_local1->setReadOnly(true);
+    f.nome_local1->setFocusPolicy(Qt::NoFocus);
+    f.nome_local1->setMinimumWidth(f.nome_local1->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    return f;
+}
+
+QString noMembersMessage()
+{
+    return QStringLiteral("Ainda não existem sócios registados na aplicação.");
+}
+
+Picker *memberListPicker(Form *form, Db &db, const MemberField &field)
+{
+    Picker::Spec s;
+    s.name = QStringLiteral("vis_local1");
+    s.title = QStringLiteral("Visualização de tabela de Sócios");
+    s.titleName = QStringLiteral("local_titulo");
+    s.listName = QStringLiteral("local_list");
+    s.panelName = QStringLiteral("local_panel");
+    s.select = QStringLiteral("SELECT \"numero\", \"nome\" FROM %1 WHERE \"_deleted\" = 0").arg(db.ref(QStringLiteral("tconcorr")));
+    s.columns = {{QStringLiteral("numero"), QStringLiteral("Código"), 50, QStringLiteral("\"numero\""), Qt::AlignRight | Qt::AlignVCenter},
+                 {QStringLiteral("nome"), QStringLiteral("Nome"), 200, QStringLiteral("\"nome\", \"numero\"")}};
+    s.orders = {{QStringLiteral("local_codigo"), QStringLiteral("Código"), QStringLiteral("\"numero\"")},
+                {QStringLiteral("local_nome"), QStringLiteral("Nome"), QStringLiteral("\"nome\", \"numero\"")}};
+    s.fills = {{QStringLiteral("numero"), field.xlocal1}, {QStringLiteral("nome"), field.nome_local1}};
+    s.focusTarget = field.xlocal1;
+    // An empty register: the picker says so, and the member field receiving
+    // the focus then closes the form without saying it twice.
+    s.emptyMessage = noMembersMessage();
+    auto *p = new Picker(form, s, db.sql());
+    p->button()->setToolTip(QStringLiteral("Visualização de tabela de Sócios"));
+    return p;
+}
+
+QGridLayout *memberGrid(QWidget *form, const MemberField &field, Picker *picker)
+{
+    auto *grid = new QGridLayout(form);
+    grid->setContentsMargins(14, 12, 14, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(new QLabel(QStringLiteral("Do sócio :"), form), 0, 0);
+    auto *member = new QHBoxLayout;
+    member->setSpacing(4);
+    member->addWidget(field.xlocal1);
+    member->addWidget(picker->button());
+    member->addWidget(field.nome_local1, 1);
+    grid->addLayout(member, 0, 1);
+    return grid;
+}
+
+void buttonRow(QGridLayout *grid, QPushButton *print, QPushButton *exit)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(print);
+    buttons->addWidget(exit);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+void memberChecks(Form *form, const MemberField &field, Table &tconcorr, QWidget *printButton)
+{
+    NumberEdit *xlocal1 = field.xlocal1;
+    QLineEdit *nome = field.nome_local1;
+    form->onLeave(xlocal1, [xlocal1, nome, &tconcorr] {
+        const qint64 n = xlocal1->value();
+        nome->setText(n != 0 && tconcorr.seek(keys::str(n, 5)) ? tconcorr.text(QStringLiteral("nome")) : QString());
+    });
+    form->onEnter(printButton, [form, xlocal1, nome, &tconcorr] {
+        const qint64 n = xlocal1->value();
+        if (n != 0 && tconcorr.seek(keys::str(n, 5)))
+            nome->setText(tconcorr.text(QStringLiteral("nome")));
+        else
+            form->fail(QStringLiteral("O sócio não existe."), xlocal1);
+    });
 }
 
 Activation::Activation(Form *form, std::function<void()> onActivate)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 
+class QGridLayout;
+class QLineEdit;
 class QMdiSubWindow;
 class QPushButton;
 class QWidget;
@@ -18,6 +20,8 @@ namespace zrm {
 
 class Db;
 class Form;
+class NumberEdit;
+class Picker;
 class Table;
 
 namespace memprint {
@@ -51,6 +55,28 @@ reports::Lookup memberLookup(Table *colect, Table *categ = nullptr);
 // unless `skipTab`.
 QPushButton *button(const QString &name, const QString &caption, const QString &picture,
                     QWidget *parent, bool skipTab);
+
+// The printing forms for one member ("Do sócio :"): the number "xlocal1"
+// (0 at first), its name "nome_local1" (read-only, out of the Tab order) and
+// the picker "vis_local1" over tconcorr.
+struct MemberField {
+    NumberEdit *xlocal1 = nullptr;
+    QLineEdit *nome_local1 = nullptr;
+};
+MemberField memberField(QWidget *form);
+// "Ainda não existem sócios registados na aplicação."
+QString noMembersMessage();
+// "Visualização de tabela de Sócios", "Código" / "Nome"; an empty register is
+// told with noMembersMessage().
+Picker *memberListPicker(Form *form, Db &db, const MemberField &field);
+// The form's grid with "Do sócio :", the number, the picker's button and the
+// name on its first row.
+QGridLayout *memberGrid(QWidget *form, const MemberField &field, Picker *picker);
+// The print and exit buttons on the grid's bottom row (5), right-aligned.
+void buttonRow(QGridLayout *grid, QPushButton *print, QPushButton *exit);
+// Leaving the number shows the member's name ("" for none); entering the print
+// button fails "O sócio não existe." (back to the number) unless there is one.
+void memberChecks(Form *form, const MemberField &field, Table &tconcorr, QWidget *printButton);
 
 // Calls `onActivate` each time the form becomes the active window: when it
 // opens and when the user comes back to it from another form. A message box
