@@ -105,12 +105,7 @@ void DuesPaymentForm::lockAll()
 {
     op = Op::None;
     Grid1->setEnabled(false);
-    xdocpag->setValue(0);
-    xdatapag->setValue(QDate());
-    xdocpag->setEnabled(false);
-    xdatapag->setEnabled(false);
-    guardar->setEnabled(false);
-    reverter->setEnabled(false);
+    closeEntry();
     for (QPushButton *b : rowButtonList())
         b->setEnabled(false);
 }
@@ -136,13 +131,18 @@ void DuesPaymentForm::toRows()
     setRowsStep();
     op = Op::None;
     Grid1->setEnabled(true);
+    closeEntry();
+    rowButtons();
+}
+
+void DuesPaymentForm::closeEntry()
+{
     xdocpag->setValue(0);
     xdatapag->setValue(QDate());
     xdocpag->setEnabled(false);
     xdatapag->setEnabled(false);
     guardar->setEnabled(false);
     reverter->setEnabled(false);
-    rowButtons();
 }
 
 bool DuesPaymentForm::currentRow()

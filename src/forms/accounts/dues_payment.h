@@ -99,6 +99,8 @@ protected:
 
 private:
     void openEntry(qint64 doc, const QDate &date);
+    // The entry emptied and shut, its buttons off.
+    void closeEntry();
     QList<QPushButton *> rowButtonList() const;
 };
 

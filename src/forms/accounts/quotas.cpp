@@ -2,10 +2,8 @@
 
 #include "forms/accounts/dues_common.h"
 #include "forms/accounts/receipt.h"
-#include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/keys.h"
-#include "ui/dialogs.h"
 #include "ui/fields.h"
 #include "ui/grid.h"
 #include "ui/maintenance.h"
@@ -19,9 +17,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -2,20 +2,16 @@
 
 #include "forms/accounts/dues_common.h"
 #include "forms/accounts/receipt.h"
-#include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/keys.h"
-#include "ui/dialogs.h"
 #include "ui/fields.h"
 #include "ui/grid.h"
 #include "ui/maintenance.h"
 #include "ui/registry.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
