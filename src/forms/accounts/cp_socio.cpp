@@ -571,22 +571,17 @@ void CpSocioForm::computeTotal()
     xtotal->setValue(accounts::movementTotal(xquant->value(), xpreco_un->value(), xtipo->text()));
 }
 
-bool CpSocioForm::guardarChecks()
+bool CpSocioForm::codeFound(Table &codes, qint64 codigo)
 {
-    hidePickers(this);
-    computeTotal();
-    if (older_)
-        return olderChecks();
-    const qint64 codigo = xcodigo->value();
-    if (codigo >= 141 && codigo <= 144) {
-        fail(QStringLiteral("Não pode efectuar lançamento neste código interno."), xcodigo);
-        return false;
-    }
-    Table codes(db(), QStringLiteral("cus_pro"), QStringLiteral("cus_pro"));
     if (!codes.seek(keys::str(codigo, 3))) {
         fail(QStringLiteral("O código de Custo/Proveito não existe ou não está preenchido."), xcodigo);
         return false;
     }
+    return true;
+}
+
+bool CpSocioForm::amountChecks(const Decimal &total)
+{
     if (xquant->value().isNegative()) {
         xquant->setValue(Decimal(0, 2));
         fail(kQuantNeg, xquant);
@@ -597,10 +592,15 @@ bool CpSocioForm::guardarChecks()
         fail(QStringLiteral("O preço unitário introduzido tem de ser positivo."), xpreco_un);
         return false;
     }
-    if (xtotal->value().isZero()) {
+    if (total.isZero()) {
         fail(QStringLiteral("Tem de introduzir uma quantidade e valor."), xquant);
         return false;
     }
+    return true;
+}
+
+bool CpSocioForm::ringAndCodeChecks(Table &codes, qint64 codigo)
+{
     if (codigo == 111 && ringKey(xanilha2->value()) < ringKey(xanilha1->value())) {
         fail(QStringLiteral("O código da 2ª anilha tem de ser igual ou maior que o código da 1ª anilha."), xanilha1);
         return false;
@@ -614,28 +614,27 @@ bool CpSocioForm::guardarChecks()
     return true;
 }
 
+bool CpSocioForm::guardarChecks()
+{
+    hidePickers(this);
+    computeTotal();
+    if (older_)
+        return olderChecks();
+    const qint64 codigo = xcodigo->value();
+    if (codigo >= 141 && codigo <= 144) {
+        fail(QStringLiteral("Não pode efectuar lançamento neste código interno."), xcodigo);
+        return false;
+    }
+    Table codes(db(), QStringLiteral("cus_pro"), QStringLiteral("cus_pro"));
+    return codeFound(codes, codigo) && amountChecks(xtotal->value()) && ringAndCodeChecks(codes, codigo);
+}
+
 bool CpSocioForm::olderChecks()
 {
     const qint64 codigo = xcodigo->value();
     Table codes(db(), QStringLiteral("cus_pro"), QStringLiteral("cus_pro"));
-    if (!codes.seek(keys::str(codigo, 3))) {
-        fail(QStringLiteral("O código de Custo/Proveito não existe ou não está preenchido."), xcodigo);
+    if (!codeFound(codes, codigo) || !amountChecks(exactTotal_))
         return false;
-    }
-    if (xquant->value().isNegative()) {
-        xquant->setValue(Decimal(0, 2));
-        fail(kQuantNeg, xquant);
-        return false;
-    }
-    if (xpreco_un->value().isNegative()) {
-        xpreco_un->setValue(Decimal(0, 2));
-        fail(QStringLiteral("O preço unitário introduzido tem de ser positivo."), xpreco_un);
-        return false;
-    }
-    if (exactTotal_.isZero()) {
-        fail(QStringLiteral("Tem de introduzir uma quantidade e valor."), xquant);
-        return false;
-    }
     const bool hasDoc = xdocpag->value() != 0;
     const bool hasDate = !xdatapag->value().isNull();
     // A payment needs both; a paid movement being changed keeps both or neither,
@@ -644,16 +643,7 @@ bool CpSocioForm::olderChecks()
         fail(QStringLiteral("Tem de preencher o numero de documento e data de pagamento."), xdocpag);
         return false;
     }
-    if (codigo == 111 && ringKey(xanilha2->value()) < ringKey(xanilha1->value())) {
-        fail(QStringLiteral("O código da 2ª anilha tem de ser igual ou maior que o código da 1ª anilha."), xanilha1);
-        return false;
-    }
-    if (codes.text(QStringLiteral("mov")) == QLatin1String("N") || codes.text(QStringLiteral("tipo")) == QLatin1String("C")
-        || codigo == 121) {
-        fail(QStringLiteral("O código de Custo/Proveito não existe ou não está preenchido."), xcodigo);
-        return false;
-    }
-    return true;
+    return ringAndCodeChecks(codes, codigo);
 }
 
 void CpSocioForm::save()

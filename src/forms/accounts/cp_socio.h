@@ -50,6 +50,10 @@ private:
     void setEntryEnabled(bool on);
     void computeTotal();
     bool guardarChecks();
+    // Shared by both forms' checks before a save; each fails on its control.
+    bool codeFound(Table &codes, qint64 codigo);
+    bool amountChecks(const Decimal &total);
+    bool ringAndCodeChecks(Table &codes, qint64 codigo);
     void save();
     void alterar();
     void anular();
