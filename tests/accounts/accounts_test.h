@@ -6,14 +6,12 @@
 #include <QtTest>
 
 // Fixture helpers of the member-account tests.
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
 void addMember(FormDriver &d, qint64 numero, const QString &nome);
 // A movement written straight into cp_socio.
 void addMovement(FormDriver &d, qint64 socio, qint64 doc, qint64 codigo, const QString &total,
                  const QString &a1 = {}, const QString &a2 = {}, const QString &vpago = QStringLiteral("0"),
                  bool deleted = false, const QDate &data = QDate(2024, 1, 10));
 QList<QVariantMap> liveMovements(FormDriver &d, const QString &orderBy = QStringLiteral("rowid"));
-void shoot(FormDriver &d, const QString &name);
 
 class AccountsTest : public QObject {
     Q_OBJECT

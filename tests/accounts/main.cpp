@@ -6,16 +6,6 @@
 #include <QDir>
 #include <QMdiSubWindow>
 
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted)
-{
-    zrm::Db db(d.dataDir());
-    zrm::Table t(db, table);
-    QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
-    QVERIFY2(t.append(values), qPrintable(t.lastError()));
-    if (deleted)
-        QVERIFY2(t.remove(), qPrintable(t.lastError()));
-}
-
 void addMember(FormDriver &d, qint64 numero, const QString &nome)
 {
     addRow(d, QStringLiteral("tconcorr"),
@@ -36,17 +26,6 @@ void addMovement(FormDriver &d, qint64 socio, qint64 doc, qint64 codigo, const Q
 QList<QVariantMap> liveMovements(FormDriver &d, const QString &orderBy)
 {
     return d.rows(QStringLiteral("SELECT * FROM cp_socio WHERE _deleted = 0 ORDER BY ") + orderBy);
-}
-
-void shoot(FormDriver &d, const QString &name)
-{
-    QString dir = qEnvironmentVariable("ZRM_SHOTS");
-    if (dir.isEmpty() || !d.form())
-        return;
-    QDir().mkpath(dir);
-    d.settle();
-    QWidget *w = d.form()->subWindow() ? static_cast<QWidget *>(d.form()->subWindow()) : d.form();
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void AccountsTest::init() {}

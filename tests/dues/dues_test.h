@@ -11,7 +11,6 @@
 #include <QStringList>
 
 // A row written through the table layer; deleted: written, then soft-deleted.
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
 // A member who pays everything (active, category 1, 2.50 a month, 30.00 and
 // 12.75 a year); `extra` overrides or adds columns.
 void addMember(FormDriver &d, qint64 numero, const QString &nome, const zrm::Table::Values &extra = {},
@@ -28,7 +27,6 @@ QList<QVariantMap> duesRows(FormDriver &d, const QString &table, const QString &
 // The `numero` of each recorded row, in order.
 QList<qint64> numbers(const zrm::reports::RecordingService::Call &call);
 // A screenshot of the open form (ZRM_SHOTS=<folder>).
-void shoot(FormDriver &d, const QString &name);
 
 class DuesTest : public QObject {
     Q_OBJECT
@@ -62,6 +60,8 @@ private slots:
     void yearly_receiptSharedDocument();
     void yearly_otherYearsUntouched();
     void yearly_sair();
+    void yearly_staleEntry();
+    void yearly_staleEntry_data();
 
     // lpag_sn / lpag_snf / lpag_sns
     void lists_defaults();

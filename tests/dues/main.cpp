@@ -9,16 +9,6 @@
 #include <QPixmap>
 #include <QTest>
 
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted)
-{
-    zrm::Db db(d.dataDir());
-    zrm::Table t(db, table);
-    QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
-    QVERIFY2(t.append(values), qPrintable(t.lastError()));
-    if (deleted)
-        QVERIFY2(t.remove(), qPrintable(t.lastError()));
-}
-
 void addMember(FormDriver &d, qint64 numero, const QString &nome, const zrm::Table::Values &extra, bool deleted)
 {
     zrm::Table::Values v = {{"numero", numero}, {"nome", nome},        {"activo", "S"},      {"categ", 1},
@@ -67,17 +57,6 @@ QList<qint64> numbers(const zrm::reports::RecordingService::Call &call)
     for (const auto &r : call.rows)
         out << r.value("numero").toLongLong();
     return out;
-}
-
-void shoot(FormDriver &d, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("ZRM_SHOTS");
-    if (dir.isEmpty() || !d.form())
-        return;
-    QDir().mkpath(dir);
-    d.settle();
-    QWidget *w = d.form()->subWindow() ? static_cast<QWidget *>(d.form()->subWindow()) : d.form();
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Parameters are process-wide: each test starts from none.

@@ -8,16 +8,6 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted)
-{
-    zrm::Db db(d.dataDir());
-    zrm::Table t(db, table);
-    QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
-    QVERIFY2(t.append(values), qPrintable(t.lastError()));
-    if (deleted)
-        QVERIFY2(t.remove(), qPrintable(t.lastError()));
-}
-
 void fixture(FormDriver &d, bool noProposer)
 {
     addRow(d, "associ", {{"codigo", 1}, {"nome", "Lisboa"}});
@@ -41,19 +31,6 @@ void fixture(FormDriver &d, bool noProposer)
 bool typeNumber(FormDriver &d, qint64 n)
 {
     return d.replace("xnumero", QString::number(n)) && d.focus("novo");
-}
-
-QString shoot(FormDriver &d, const QString &name)
-{
-    d.settle();
-    QWidget *w = d.form()->subWindow() ? static_cast<QWidget *>(d.form()->subWindow()) : d.form();
-    QString dir = qEnvironmentVariable("ZRM_SHOTS");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    w->grab().save(file);
-    return file;
 }
 
 QTEST_MAIN(MembersFormTest)

@@ -8,15 +8,12 @@
 #include <QString>
 
 // A row written through the table layer; deleted: written, then soft-deleted.
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
 // Two associations, two clubs (3/ABC "Os Unidos", 1/XYZ "Lisboetas"), two
 // categories, members 10 (Ana Silva, 3/ABC), 20 (Bruno Costa, 1/XYZ,
 // proposed by 10 unless noProposer) and 5 (Carla, inactive).
 void fixture(FormDriver &d, bool noProposer = false);
 // Types a number into the number field and leaves it (the look-up runs).
 bool typeNumber(FormDriver &d, qint64 n);
-// A screenshot of the open form (ZRM_SHOTS=<folder> keeps it).
-QString shoot(FormDriver &d, const QString &name);
 
 class MembersFormTest : public QObject {
     Q_OBJECT

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 // A row written through the table layer; deleted: written, then soft-deleted.
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
 // A member with the columns the forms read (more through `extra`).
 void addMember(FormDriver &d, qint64 numero, const QString &nome, const zrm::Table::Values &extra = {},
                bool deleted = false);
@@ -20,7 +19,6 @@ void addClub(FormDriver &d, const QString &nome, const QString &imagem = {}, con
 // The `numero` of each recorded row, in order.
 QList<qint64> numbers(const zrm::reports::RecordingService::Call &call);
 // A screenshot of the open form (ZRM_SHOTS=<folder>).
-void shoot(FormDriver &d, const QString &name);
 
 class MembersPrintTest : public QObject {
     Q_OBJECT

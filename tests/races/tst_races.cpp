@@ -20,14 +20,6 @@ using namespace zrm;
 
 namespace {
 
-void addRow(FormDriver &d, const QString &table, const Table::Values &values)
-{
-    Db db(d.dataDir());
-    Table t(db, table);
-    QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
-    QVERIFY2(t.append(values), qPrintable(t.lastError()));
-}
-
 void settings(const QString &zones, const QString &coord, qint64 season)
 {
     setPub(QStringLiteral("tconfig_temzonas"), zones);
@@ -59,17 +51,6 @@ void enterKey(FormDriver &d, int ano, int numero)
 QString live(FormDriver &d, const QString &sql)
 {
     return d.scalar(sql).toString();
-}
-
-void shoot(FormDriver &d, const QString &name)
-{
-    QString dir = qEnvironmentVariable("ZRM_SHOTS");
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QStringLiteral("/zrm_shots");
-    QDir().mkpath(dir);
-    d.settle();
-    QWidget *w = d.form()->subWindow() ? static_cast<QWidget *>(d.form()->subWindow()) : d.form();
-    QVERIFY(w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -9,11 +9,9 @@
 
 // Rows written through the table layer (stored as the forms store them).
 // deleted: the row is written and then soft-deleted.
-void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
 // The live rows of a table, as `column` values in key order (texts trimmed).
 QStringList liveValues(FormDriver &d, const QString &table, const QString &column, const QString &orderBy);
 // A screenshot of the open form for a look at the layout (ZRM_SHOTS=<folder>).
-void shoot(FormDriver &d, const QString &name);
 
 class SetupTest : public QObject {
     Q_OBJECT

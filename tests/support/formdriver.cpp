@@ -1,6 +1,7 @@
 #include "support/formdriver.h"
 
 #include "platform/datafolder.h"
+#include "platform/db.h"
 #include "platform/paths.h"
 #if __has_include("platform/programfolder.h")
 #include "platform/programfolder.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -573,4 +576,29 @@ QList<QVariantMap> readRows(const QString &dataDir, const QString &sql, const QV
     }
     QSqlDatabase::removeDatabase(name);
     return out;
+}
+
+void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted)
+{
+    zrm::Db db(d.dataDir());
+    zrm::Table t(db, table);
+    QVERIFY2(t.isOpen(), qPrintable(t.lastError()));
+    QVERIFY2(t.append(values), qPrintable(t.lastError()));
+    if (deleted)
+        QVERIFY2(t.remove(), qPrintable(t.lastError()));
+}
+
+QString shoot(FormDriver &d, const QString &name)
+{
+    if (!d.form())
+        return {};
+    d.settle();
+    QWidget *w = d.form()->subWindow() ? static_cast<QWidget *>(d.form()->subWindow()) : d.form();
+    QString dir = qEnvironmentVariable("ZRM_SHOTS");
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    w->grab().save(file);
+    return file;
 }

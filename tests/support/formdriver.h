@@ -27,6 +27,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "platform/table.h"
 #include "reports/recorder.h"
 #include "ui/dialogs.h"
 
@@ -137,6 +138,12 @@ private:
     QByteArray oldHome_;
     bool hadHome_ = false;
 };
+
+// Appends one row through the table layer (a fixture), soft-deleted when asked.
+void addRow(FormDriver &d, const QString &table, const zrm::Table::Values &values, bool deleted = false);
+// A picture of the open form, to look at: written into $ZRM_SHOTS (the
+// temporary folder when unset); returns the file.
+QString shoot(FormDriver &d, const QString &name);
 
 // Reads rows back from a data folder without a form (tests of plain functions).
 QList<QVariantMap> readRows(const QString &dataDir, const QString &sql, const QVariantList &binds = {});
