@@ -11,6 +11,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QFrame>
 
 namespace zrm::accounts {
 
@@ -66,6 +68,22 @@ Picker *memberPicker(Form *form, Db &db, NumberEdit *xsocio, QWidget *nomesocio)
     s.focusTarget = xsocio;
     s.emptyMessage = QStringLiteral("Tem de preencher a Tabela de Sócios.");
     return new Picker(form, s, db.sql());
+}
+
+MemberRow memberRow(Form *form, Db &db)
+{
+    MemberRow r;
+    label(QStringLiteral("Sócio :"), form, 12, 12);
+    r.xsocio = new NumberEdit(5, form);
+    r.xsocio->setObjectName(QStringLiteral("xsocio"));
+    r.xsocio->setFormat(QStringLiteral("K"));
+    r.xsocio->setGeometry(70, 12, 60, 24);
+    r.picker = memberPicker(form, db, r.xsocio, nullptr);
+    r.picker->button()->setGeometry(134, 12, 26, 24);
+    r.picker->panel()->setGeometry(70, 38, 420, 260);
+    r.nomesocio = readOnlyText(QStringLiteral("nomesocio"), 40, form);
+    r.nomesocio->setGeometry(164, 12, 360, 24);
+    return r;
 }
 
 QString memberName(Db &db, qint64 numero, bool *found)

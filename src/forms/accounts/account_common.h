@@ -38,6 +38,16 @@ Decimal movementTotal(const Decimal &quant, const Decimal &preco_un, const QStri
 // SOCIO_TITULO, SOCIO_CODIGO, SOCIO_NOME, SOCIO_LIST over tconcorr.
 Picker *memberPicker(Form *form, Db &db, NumberEdit *xsocio, QWidget *nomesocio);
 
+// The member row at the top of the account forms: "Sócio :", `xsocio`
+// (5 digits, format "K"), the member picker's button with its list below, and
+// the read-only `nomesocio`.
+struct MemberRow {
+    NumberEdit *xsocio = nullptr;
+    Picker *picker = nullptr;
+    QLineEdit *nomesocio = nullptr;
+};
+MemberRow memberRow(Form *form, Db &db);
+
 // The member's name ("" when there is no such member); found = whether there is one.
 QString memberName(Db &db, qint64 numero, bool *found);
 

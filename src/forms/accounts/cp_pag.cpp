@@ -50,16 +50,10 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
     using accounts::label;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
-    label(QStringLiteral("Sócio :"), this, 12, 12);
-    xsocio = new NumberEdit(5, this);
-    xsocio->setObjectName(QStringLiteral("xsocio"));
-    xsocio->setFormat(QStringLiteral("K"));
-    xsocio->setGeometry(70, 12, 60, 24);
-    socioPicker = accounts::memberPicker(this, db(), xsocio, nullptr);
-    socioPicker->button()->setGeometry(134, 12, 26, 24);
-    socioPicker->panel()->setGeometry(70, 38, 420, 260);
-    nomesocio = accounts::readOnlyText(QStringLiteral("nomesocio"), 40, this);
-    nomesocio->setGeometry(164, 12, 360, 24);
+    const accounts::MemberRow member = accounts::memberRow(this, db());
+    xsocio = member.xsocio;
+    socioPicker = member.picker;
+    nomesocio = member.nomesocio;
     connect(socioPicker, &Picker::picked, this, [this](int row) {
         nomesocio->setText(socioPicker->list()->value(row, QStringLiteral("nome")).toString().trimmed());
     });

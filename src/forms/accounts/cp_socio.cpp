@@ -67,16 +67,10 @@ void CpSocioForm::build()
     resize(older_ ? 840 : 780, 500);
     using accounts::label;
 
-    label(QStringLiteral("Sócio :"), this, 12, 12);
-    xsocio = new NumberEdit(5, this);
-    xsocio->setObjectName(QStringLiteral("xsocio"));
-    xsocio->setFormat(QStringLiteral("K"));
-    xsocio->setGeometry(70, 12, 60, 24);
-    socioPicker = accounts::memberPicker(this, db(), xsocio, nullptr);
-    nomesocio = accounts::readOnlyText(QStringLiteral("nomesocio"), 40, this);
-    nomesocio->setGeometry(164, 12, 360, 24);
-    socioPicker->button()->setGeometry(134, 12, 26, 24);
-    socioPicker->panel()->setGeometry(70, 38, 420, 260);
+    const accounts::MemberRow member = accounts::memberRow(this, db());
+    xsocio = member.xsocio;
+    socioPicker = member.picker;
+    nomesocio = member.nomesocio;
 
     Grid1 = new QueryGrid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
