@@ -280,3 +280,36 @@ void DuesTest::yearly_sair()
     QVERIFY(d.click("sair"));
     QVERIFY(!d.form() || d.form()->isClosing());
 }
+
+void DuesTest::yearly_staleEntry_data() { twins(); }
+
+void DuesTest::yearly_staleEntry()
+{
+    QFETCH(QString, form);
+    FormDriver d;
+    addMember(d, 1, "PRIMEIRO");
+    addMember(d, 2, "SEGUNDO");
+    QVERIFY(d.open(form));
+    QVERIFY(openYear(d, 2024));
+    // Another window pays the first row while this one enters its payment.
+    d.answer(true);
+    QVERIFY(d.click("pagar"));
+    QVERIFY(d.exec("UPDATE " + form + " SET doc_pag = 77, data_pag = '2024-01-09' WHERE socio = 1"));
+    d.takeMessages();
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.takeMessages(), QStringList{"Esta linha foi paga noutra janela entretanto. Nada foi gravado."});
+    QCOMPARE(duesRows(d, form, "ano = 2024")[0]["doc_pag"].toLongLong(), 77);
+    QCOMPARE(d.focused(), QString("Grid1"));
+    QVERIFY(!d.isEnabled("guardar") && d.isEnabled("Comprovativo"));
+    // ... or removes it.
+    QVERIFY(d.clickRow("Grid1", 1));
+    d.answer(true);
+    QVERIFY(d.click("pagar"));
+    QVERIFY(d.exec("UPDATE " + form + " SET _deleted = 1 WHERE socio = 2"));
+    d.takeMessages();
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.takeMessages(), QStringList{"Esta linha foi anulada noutra janela entretanto. Nada foi gravado."});
+    QCOMPARE(d.scalar("SELECT count(*) FROM " + form + " WHERE doc_pag > 0").toLongLong(), 1);
+    QCOMPARE(d.get<zrm::QueryList>("Grid1")->rowCount(), 1);
+    QVERIFY(!d.isEnabled("guardar") && !d.isEnabled("xdocpag"));
+}
