@@ -10,6 +10,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QFrame>
@@ -84,6 +85,14 @@ MemberRow memberRow(Form *form, Db &db)
     r.nomesocio = readOnlyText(QStringLiteral("nomesocio"), 40, form);
     r.nomesocio->setGeometry(164, 12, 360, 24);
     return r;
+}
+
+bool isMemberLeaveKey(const QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int k = static_cast<const QKeyEvent *>(e)->key();
+    return k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter;
 }
 
 QString memberName(Db &db, qint64 numero, bool *found)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QEvent;
 class QLineEdit;
 class QLabel;
 class QWidget;
@@ -47,6 +48,10 @@ struct MemberRow {
     QLineEdit *nomesocio = nullptr;
 };
 MemberRow memberRow(Form *form, Db &db);
+
+// A key press that leaves the member field (Tab, Backtab, Return, Enter):
+// the forms run the look-up on it even when no other field is enabled yet.
+bool isMemberLeaveKey(const QEvent *e);
 
 // The member's name ("" when there is no such member); found = whether there is one.
 QString memberName(Db &db, qint64 numero, bool *found);

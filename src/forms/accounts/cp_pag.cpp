@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,17 +213,13 @@ bool CpPagForm::eventFilter(QObject *o, QEvent *e)
 {
     // The member field is left with Tab or Enter even when no other field is
     // enabled yet: the look-up runs and decides where the focus goes.
-    if (o == xsocio && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return
-            || k->key() == Qt::Key_Enter) {
-            if (!failurePending()) {
-                leaveMember();
-                if (xsocio->hasFocus() && xdoc_pag->isEnabled())
-                    focusNow(xdoc_pag);
-            }
-            return true;
+    if (o == xsocio && accounts::isMemberLeaveKey(e)) {
+        if (!failurePending()) {
+            leaveMember();
+            if (xsocio->hasFocus() && xdoc_pag->isEnabled())
+                focusNow(xdoc_pag);
         }
+        return true;
     }
     return Form::eventFilter(o, e);
 }

@@ -292,23 +292,18 @@ bool CpSocioForm::eventFilter(QObject *o, QEvent *e)
 {
     // The member field is left with Tab or Enter even when no other field is
     // enabled yet (member step): the look-up runs and decides where to go.
-    if (o == xsocio && e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const bool leaveKey = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return
-            || k->key() == Qt::Key_Enter;
-        if (leaveKey) {
-            if (!failurePending()) {
-                leaveMember();
-                if (xsocio->hasFocus() && xdata->isEnabled()) {
-                    {
-                        QuietFocus q(this);
-                        xdata->setFocus(Qt::TabFocusReason);
-                    }
-                    enterDate();
+    if (o == xsocio && accounts::isMemberLeaveKey(e)) {
+        if (!failurePending()) {
+            leaveMember();
+            if (xsocio->hasFocus() && xdata->isEnabled()) {
+                {
+                    QuietFocus q(this);
+                    xdata->setFocus(Qt::TabFocusReason);
                 }
+                enterDate();
             }
-            return true;
         }
+        return true;
     }
     // Enter on a cell of the list starts a new movement, as "Novo" does.
     if (o == Grid1 && e->type() == QEvent::KeyPress) {
