@@ -57,7 +57,7 @@ QList<QPushButton *> DuesPaymentForm::rowButtonList() const
     return list;
 }
 
-QVBoxLayout *DuesPaymentForm::paymentSide()
+void DuesPaymentForm::layOut(QLayout *top, bool gridGrows)
 {
     auto *side = new QVBoxLayout;
     for (QPushButton *b : rowButtonList())
@@ -70,17 +70,34 @@ QVBoxLayout *DuesPaymentForm::paymentSide()
     pay->addWidget(xdatapag, 1, 1);
     side->addLayout(pay);
     side->addStretch(1);
-    return side;
-}
 
-QHBoxLayout *DuesPaymentForm::bottomButtons()
-{
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(Grid1, gridGrows ? 1 : 0);
+    middle->addSpacing(10);
+    middle->addLayout(side);
+    if (!gridGrows)
+        middle->addStretch(1);
+
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(guardar);
     bottom->addWidget(reverter);
     bottom->addWidget(sair);
-    return bottom;
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 10, 12, 10);
+    v->addLayout(top);
+    v->addSpacing(6);
+    v->addLayout(middle, gridGrows ? 1 : 0);
+    v->addSpacing(6);
+    v->addLayout(bottom);
+}
+
+void DuesPaymentForm::entryTabOrder()
+{
+    setTabOrder(Grid1, xdocpag);
+    setTabOrder(xdocpag, xdatapag);
+    setTabOrder(xdatapag, guardar);
 }
 
 void DuesPaymentForm::wirePayment()

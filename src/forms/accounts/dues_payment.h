@@ -9,9 +9,8 @@
 #include <QDate>
 #include <QList>
 
-class QHBoxLayout;
+class QLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace zrm {
 
@@ -63,8 +62,12 @@ protected:
     // The payment field, date and buttons; `extraPay` (created by the form)
     // go with "Pagar" in the row buttons.
     void makePaymentControls();
-    QVBoxLayout *paymentSide();
-    QHBoxLayout *bottomButtons();
+    // The window: `top` (the form's steps before the rows), the grid with the
+    // row buttons and the entry at its side, "Guardar", "Desfazer", "Sair".
+    // gridGrows: the grid takes the room the window gains.
+    void layOut(QLayout *top, bool gridGrows);
+    // Tab from the grid through the entry to "Guardar" (after the form's own order up to the grid).
+    void entryTabOrder();
     void wirePayment();
 
     void loadGrid();

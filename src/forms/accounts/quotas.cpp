@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace zrm {
 
@@ -105,30 +104,12 @@ QuotasForm::QuotasForm()
     top->addLayout(member, 1, 1);
     top->setColumnStretch(1, 1);
 
-    QVBoxLayout *side = paymentSide();
-
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(Grid1);
-    middle->addSpacing(10);
-    middle->addLayout(side);
-    middle->addStretch(1);
-
-    QHBoxLayout *bottom = bottomButtons();
-
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(12, 10, 12, 10);
-    v->addLayout(top);
-    v->addSpacing(6);
-    v->addLayout(middle);
-    v->addSpacing(6);
-    v->addLayout(bottom);
+    layOut(top, false);
 
     setTabOrder(xano, xsocio);
     setTabOrder(xsocio, vis_socio->button());
     setTabOrder(vis_socio->button(), Grid1);
-    setTabOrder(Grid1, xdocpag);
-    setTabOrder(xdocpag, xdatapag);
-    setTabOrder(xdatapag, guardar);
+    entryTabOrder();
 
     setExitControl(sair);
     for (QWidget *w : std::initializer_list<QWidget *>{xano, xsocio, Grid1, xdocpag, xdatapag, pagar, pagarano,

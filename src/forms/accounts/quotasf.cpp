@@ -18,7 +18,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 namespace zrm {
 
@@ -65,27 +64,10 @@ YearlyDuesForm::YearlyDuesForm(const Spec &spec)
     top->addWidget(xano);
     top->addStretch(1);
 
-    QVBoxLayout *side = paymentSide();
-
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(Grid1, 1);
-    middle->addSpacing(10);
-    middle->addLayout(side);
-
-    QHBoxLayout *bottom = bottomButtons();
-
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(12, 10, 12, 10);
-    v->addLayout(top);
-    v->addSpacing(6);
-    v->addLayout(middle, 1);
-    v->addSpacing(6);
-    v->addLayout(bottom);
+    layOut(top, true);
 
     setTabOrder(xano, Grid1);
-    setTabOrder(Grid1, xdocpag);
-    setTabOrder(xdocpag, xdatapag);
-    setTabOrder(xdatapag, guardar);
+    entryTabOrder();
 
     setExitControl(sair);
     onEnter(xano, [this] { enterYear(); });
