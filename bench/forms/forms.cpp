@@ -2,6 +2,7 @@
 // open on a large club's data folder made by zrm_bench_gen (500 members, 20
 // years of dues and movements). Without an argument a temporary program folder
 // is made. Prints one line a form; exits 1 when a form takes 100 ms or more.
+#include "../common/benchfolder.h"
 #include "platform/paths.h"
 #include "platform/programfolder.h"
 #include "ui/dialogs.h"
@@ -21,39 +22,12 @@
 
 using namespace zrm;
 
-namespace {
-
-bool makeFolder(const QString &home, const QString &drives)
-{
-    programfolder::Options o;
-    o.drives.insert(QLatin1Char('C'), drives + QStringLiteral("/c"));
-    o.drives.insert(QLatin1Char('A'), drives + QStringLiteral("/a"));
-    QDir().mkpath(drives + QStringLiteral("/c"));
-    QDir().mkpath(drives + QStringLiteral("/a"));
-    QString err;
-    if (!programfolder::create(home, o, &err)) {
-        std::fprintf(stderr, "program folder: %s\n", qPrintable(err));
-        return false;
-    }
-    QDir(home + QStringLiteral("/data")).removeRecursively();
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::ForwardedChannels);
-    gen.start(QStringLiteral(ZRM_BENCH_GEN), {home + QStringLiteral("/data")});
-    if (!gen.waitForFinished(600000) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "zrm_bench_gen failed\n");
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     QString home = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("zrm"));
-    if (argc <= 1 && !makeFolder(home, tmp.filePath(QStringLiteral("drives"))))
+    if (argc <= 1 && !makeBenchFolder(home, tmp.filePath(QStringLiteral("drives")), QStringLiteral(ZRM_BENCH_GEN)))
         return 2;
     qputenv("ZRM_HOME", QFile::encodeName(home));
     paths::setProgramFolder(home);

@@ -6,6 +6,7 @@
 #include "libs/botoes.h"
 #include "libs/login.h"
 #include "libs/shell.h"
+#include "../common/benchfolder.h"
 #include "platform/paths.h"
 #include "platform/programfolder.h"
 #include "ui/dialogs.h"
@@ -30,30 +31,6 @@ using namespace zrm;
 namespace {
 
 QTextStream out(stdout);
-
-bool makeFolder(const QString &home, const QString &drives)
-{
-    programfolder::Options o;
-    o.drives.insert(QLatin1Char('C'), drives + QStringLiteral("/c"));
-    o.drives.insert(QLatin1Char('A'), drives + QStringLiteral("/a"));
-    QDir().mkpath(drives + QStringLiteral("/c"));
-    QDir().mkpath(drives + QStringLiteral("/a"));
-    QString err;
-    if (!programfolder::create(home, o, &err)) {
-        std::fprintf(stderr, "program folder: %s\n", qPrintable(err));
-        return false;
-    }
-    // The large club in place of the fresh data folder.
-    QDir(home + QStringLiteral("/data")).removeRecursively();
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::ForwardedChannels);
-    gen.start(QStringLiteral(ZRM_BENCH_GEN), {home + QStringLiteral("/data")});
-    if (!gen.waitForFinished(600000) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "zrm_bench_gen failed\n");
-        return false;
-    }
-    return true;
-}
 
 // One start: the login filled in, then "Ok" clicked; returns the milliseconds
 // until the main window is ready.
@@ -110,7 +87,7 @@ int main(int argc, char **argv)
         home = tmp.path() + QStringLiteral("/zrm");
         QElapsedTimer g;
         g.start();
-        if (!makeFolder(home, tmp.path()))
+        if (!makeBenchFolder(home, tmp.path(), QStringLiteral(ZRM_BENCH_GEN)))
             return 2;
         out << "large data folder made in " << g.elapsed() << " ms\n";
     }
