@@ -62,6 +62,43 @@ NumberEdit *numberField(const QString &name, int digits, QWidget *parent, const 
     return f;
 }
 
+namespace {
+// The column a detail field edits: its name without the leading "x".
+QString columnOf(const QWidget *w)
+{
+    const QString n = w->objectName();
+    return n.startsWith(QLatin1Char('x')) ? n.mid(1) : QString();
+}
+} // namespace
+
+void MaintenanceForm::showRow()
+{
+    for (QWidget *w : details_) {
+        const QString c = columnOf(w);
+        const catalog::Column *col = table_ && !c.isEmpty() ? table_->column(c) : nullptr;
+        if (!col || !asField(w))
+            continue;
+        setFieldValue(w, col->kind == catalog::Kind::C ? QVariant(table_->text(c)) : table_->value(c));
+    }
+}
+
+void MaintenanceForm::clearDetails()
+{
+    for (QWidget *w : details_)
+        clearField(w);
+}
+
+Table::Values MaintenanceForm::detailValues() const
+{
+    Table::Values v;
+    for (QWidget *w : details_) {
+        const QString c = columnOf(w);
+        if (table_ && !c.isEmpty() && table_->hasColumn(c) && asField(w))
+            v.append({c, fieldValue(w)});
+    }
+    return v;
+}
+
 MaintenanceForm::MaintenanceForm(const QString &name, QWidget *parent) : Form(name, parent)
 {
     build();

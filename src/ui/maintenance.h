@@ -154,16 +154,19 @@ protected:
     virtual void resetKey() = 0;
     // The key columns a new row is appended with.
     virtual Table::Values keyValues() const = 0;
-    // Detail fields from the table's current row.
-    virtual void showRow() = 0;
-    // Detail fields of a new row (the look-up of a key without row).
-    virtual void clearDetails() = 0;
+    // Detail fields from the table's current row. By default each detail field
+    // named "x" + column shows that column (texts without trailing blanks).
+    virtual void showRow();
+    // Detail fields of a new row (the look-up of a key without row): by
+    // default every detail field is emptied.
+    virtual void clearDetails();
     // The key state's entry on a key without row (default: clearDetails()).
     virtual void clearForNoRow() { clearDetails(); }
     // The fresh entry (opening, "Novo"): default clearDetails().
     virtual void clearForFresh() { clearDetails(); }
-    // The detail columns a save writes.
-    virtual Table::Values detailValues() const = 0;
+    // The detail columns a save writes: by default each detail field named
+    // "x" + column of the table, with its typed value.
+    virtual Table::Values detailValues() const;
     // The entry checks, in order: call fail(message, target) and return false
     // on the first that fails. `entered` is the control that received the focus.
     virtual bool entryChecks(QWidget *entered) { Q_UNUSED(entered); return true; }

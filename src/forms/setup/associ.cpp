@@ -78,39 +78,6 @@ void AssociForm::resetKey() { xcodigo->setValue(0); }
 
 Table::Values AssociForm::keyValues() const { return {{QStringLiteral("codigo"), xcodigo->value()}}; }
 
-void AssociForm::showRow()
-{
-    xnome->setValue(associ.text(QStringLiteral("nome")));
-    xmorada_1->setValue(associ.text(QStringLiteral("morada_1")));
-    xmorada_2->setValue(associ.text(QStringLiteral("morada_2")));
-    xcod_post1->setValue(associ.num(QStringLiteral("cod_post1")));
-    xcod_post2->setValue(associ.num(QStringLiteral("cod_post2")));
-    xlocalidade->setValue(associ.text(QStringLiteral("localidade")));
-    xtelefone->setValue(associ.text(QStringLiteral("telefone")));
-    xfax->setValue(associ.text(QStringLiteral("fax")));
-    xemail->setValue(associ.text(QStringLiteral("email")));
-}
-
-void AssociForm::clearDetails()
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{xnome, xmorada_1, xmorada_2, xcod_post1, xcod_post2,
-                                                       xlocalidade, xtelefone, xfax, xemail})
-        clearField(w);
-}
-
-Table::Values AssociForm::detailValues() const
-{
-    return {{QStringLiteral("nome"), xnome->value()},
-            {QStringLiteral("morada_1"), xmorada_1->value()},
-            {QStringLiteral("morada_2"), xmorada_2->value()},
-            {QStringLiteral("cod_post1"), xcod_post1->value()},
-            {QStringLiteral("cod_post2"), xcod_post2->value()},
-            {QStringLiteral("localidade"), xlocalidade->value()},
-            {QStringLiteral("telefone"), xtelefone->value()},
-            {QStringLiteral("fax"), xfax->value()},
-            {QStringLiteral("email"), xemail->value()}};
-}
-
 bool AssociForm::entryChecks(QWidget *)
 {
     if (xcodigo->value() == 0) {

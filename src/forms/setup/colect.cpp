@@ -140,44 +140,11 @@ Table::Values ColectForm::keyValues() const
     return {{QStringLiteral("associ"), xassoci->value()}, {QStringLiteral("codigo"), xcodigo->value()}};
 }
 
-void ColectForm::showRow()
-{
-    xnome->setValue(colect.text(QStringLiteral("nome")));
-    xmorada_1->setValue(colect.text(QStringLiteral("morada_1")));
-    xmorada_2->setValue(colect.text(QStringLiteral("morada_2")));
-    xcod_post1->setValue(colect.num(QStringLiteral("cod_post1")));
-    xcod_post2->setValue(colect.text(QStringLiteral("cod_post2")));
-    xlocalidade->setValue(colect.text(QStringLiteral("localidade")));
-    xtelefone->setValue(colect.text(QStringLiteral("telefone")));
-    xfax->setValue(colect.text(QStringLiteral("fax")));
-    xemail->setValue(colect.text(QStringLiteral("email")));
-}
-
-void ColectForm::clearDetails()
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{xnome, xmorada_1, xmorada_2, xcod_post1, xcod_post2,
-                                                       xlocalidade, xtelefone, xfax, xemail})
-        clearField(w);
-}
-
 void ColectForm::clearForFresh()
 {
     xcodigo->setValue({});
     clearDetails();
     vem_visualizacao = false;
-}
-
-Table::Values ColectForm::detailValues() const
-{
-    return {{QStringLiteral("nome"), xnome->value()},
-            {QStringLiteral("morada_1"), xmorada_1->value()},
-            {QStringLiteral("morada_2"), xmorada_2->value()},
-            {QStringLiteral("cod_post1"), xcod_post1->value()},
-            {QStringLiteral("cod_post2"), xcod_post2->value()},
-            {QStringLiteral("localidade"), xlocalidade->value()},
-            {QStringLiteral("telefone"), xtelefone->value()},
-            {QStringLiteral("fax"), xfax->value()},
-            {QStringLiteral("email"), xemail->value()}};
 }
 
 bool ColectForm::associationExists()

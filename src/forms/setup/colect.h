@@ -22,10 +22,7 @@ protected:
     void keyFromRow() override;
     void resetKey() override;
     Table::Values keyValues() const override;
-    void showRow() override;
-    void clearDetails() override;
     void clearForFresh() override;
-    Table::Values detailValues() const override;
     bool entryChecks(QWidget *entered) override;
     QVariantList listKey() const override;
     void keyFromList(int row) override;
