@@ -55,9 +55,6 @@ bool GruposForm::keyEmpty() const { return code().isEmpty(); }
 void GruposForm::keyFromRow() { xcodigo->setValue(grupos.text(QStringLiteral("codigo"))); }
 void GruposForm::resetKey() { xcodigo->setValue(QString()); }
 Table::Values GruposForm::keyValues() const { return {{QStringLiteral("codigo"), code()}}; }
-void GruposForm::showRow() { xnome->setValue(grupos.text(QStringLiteral("nome"))); }
-void GruposForm::clearDetails() { xnome->setValue(QString()); }
-Table::Values GruposForm::detailValues() const { return {{QStringLiteral("nome"), xnome->value()}}; }
 
 bool GruposForm::entryChecks(QWidget *)
 {

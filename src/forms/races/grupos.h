@@ -19,9 +19,6 @@ protected:
     void keyFromRow() override;
     void resetKey() override;
     Table::Values keyValues() const override;
-    void showRow() override;
-    void clearDetails() override;
-    Table::Values detailValues() const override;
     bool entryChecks(QWidget *entered) override;
     QVariantList listKey() const override;
     void keyFromList(int row) override;
