@@ -9,7 +9,20 @@
 
 #include <cstdio>
 
-inline bool makeBenchFolder(const QString &home, const QString &drives, const QString &generator)
+// A large club's data folder at `dir`, `scale` times the base club.
+inline bool makeBenchData(const QString &dir, const QString &generator, int scale = 1)
+{
+    QProcess gen;
+    gen.setProcessChannelMode(QProcess::ForwardedChannels);
+    gen.start(generator, {QStringLiteral("--scale"), QString::number(scale), dir});
+    if (!gen.waitForFinished(1800000) || gen.exitCode() != 0) {
+        std::fprintf(stderr, "zrm_bench_gen failed\n");
+        return false;
+    }
+    return true;
+}
+
+inline bool makeBenchFolder(const QString &home, const QString &drives, const QString &generator, int scale = 1)
 {
     zrm::programfolder::Options o;
     o.drives.insert(QLatin1Char('C'), drives + QStringLiteral("/c"));
@@ -22,12 +35,5 @@ inline bool makeBenchFolder(const QString &home, const QString &drives, const QS
         return false;
     }
     QDir(home + QStringLiteral("/data")).removeRecursively();
-    QProcess gen;
-    gen.setProcessChannelMode(QProcess::ForwardedChannels);
-    gen.start(generator, {home + QStringLiteral("/data")});
-    if (!gen.waitForFinished(600000) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "zrm_bench_gen failed\n");
-        return false;
-    }
-    return true;
+    return makeBenchData(home + QStringLiteral("/data"), generator, scale);
 }

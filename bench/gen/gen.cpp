@@ -1,7 +1,10 @@
-// zrm_bench_gen <data-folder>: a large club's data folder for the benchmarks:
-// 500 members, 20 years of monthly dues, yearly federation dues and insurance,
-// 40 account movements per member and year with their payments, 200 general
-// movements a year. Deterministic (fixed seed), so runs compare.
+// zrm_bench_gen [--scale N] <data-folder>: a large club's data folder for the
+// benchmarks: 500 members, 20 years of monthly dues, yearly federation dues and
+// insurance, 40 account movements per member and year with their payments, 200
+// general movements a year. --scale N makes a club N times as large (N × 500
+// members, N × 200 general movements a year, the same history per member), so a
+// bench can show how a figure grows with the tables. Deterministic (fixed seed),
+// so runs compare.
 #include "platform/catalog.h"
 #include "platform/datafolder.h"
 #include "platform/db.h"
@@ -22,11 +25,11 @@ using namespace zrm;
 
 namespace {
 
-constexpr int kMembers = 500;
+constexpr int kMembersPerScale = 500;
 constexpr int kYears = 20;
 constexpr int kFirstYear = 2005;
 constexpr int kMovementsPerYear = 40;
-constexpr int kGeneralPerYear = 200;
+constexpr int kGeneralPerYearPerScale = 200;
 
 // One prepared INSERT over chosen columns, values converted as the Table does.
 class Inserter {
@@ -72,11 +75,24 @@ QVariant money(qint64 cents) { return QVariant::fromValue(Decimal::fromUnits(cen
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zrm_bench_gen <data-folder>\n");
+    const QStringList args = app.arguments().mid(1);
+    int scale = 1;
+    QString dir;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        if (args[i] == QLatin1String("--scale") && i + 1 < args.size())
+            scale = args[++i].toInt(&ok);
+        else if (dir.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
+            dir = args[i];
+        else
+            ok = false;
+    }
+    if (!ok || dir.isEmpty() || scale < 1) {
+        std::fprintf(stderr, "usage: zrm_bench_gen [--scale N] <data-folder>\n");
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const int kMembers = kMembersPerScale * scale;
+    const int kGeneralPerYear = kGeneralPerYearPerScale * scale;
     QElapsedTimer timer;
     timer.start();
     QString err;
