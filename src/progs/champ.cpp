@@ -221,8 +221,9 @@ void offerPlace(Competitor &c, qint64 p)
 
 class Run {
 public:
-    Run(Db &db, const Op &op, const Settings &s, const QString &movTable, const QString &conTable, int type)
-        : db_(db), op_(op), s_(s), mov_(movTable), con_(conTable), type_(type)
+    Run(Db &db, const Op &op, const Settings &s, const QString &movTable, const QString &conTable, int type,
+        const Progress &progress)
+        : db_(db), op_(op), s_(s), mov_(movTable), con_(conTable), type_(type), meter_(progress)
     {
     }
 
@@ -236,6 +237,9 @@ public:
             return fail(error, db_.lastError());
         if (!load(error))
             return false;
+        const qint64 passes = op_.full ? 5 : 2;
+        meter_.start(movs_.size() * (1 + passes) + comps_.size());
+        meter_.add(movs_.size());
         compute();
         if (!writeCompetitors(error))
             return false;
@@ -249,6 +253,7 @@ public:
         }
         if (!tx.commit())
             return fail(error, db_.lastError());
+        meter_.finish();
         return true;
     }
 
@@ -395,6 +400,7 @@ private:
             if (offerOwn && comp)
                 offerPlace(*comp, m.lgpombo);
         }
+        meter_.add(movs_.size());
         return progress;
     }
 
@@ -615,6 +621,7 @@ private:
                 v << std::pair{QStringLiteral("mediad"), QVariant::fromValue(Decimal(1000000, 0) - c.media[T])};
             if (!w.update(c.rowid, v, error))
                 return false;
+            meter_.add();
         }
         return true;
     }
@@ -650,6 +657,7 @@ private:
     Settings s_;
     QString mov_, con_;
     int type_ = -1;
+    progs::Meter meter_;
     QHash<QString, Race> races_;
     QList<Movement> movs_;
     QList<Competitor> comps_;
@@ -667,18 +675,18 @@ QString zoneTable(const QString &prefix, const QString &zona)
     return catalog::validName(name) ? name : QString();
 }
 
-bool runZone(Db &db, const QString &zona, const Op &op, const Settings &s, QString *error)
+bool runZone(Db &db, const QString &zona, const Op &op, const Settings &s, QString *error, const Progress &progress)
 {
     const QString mov = zoneMovementTable(zona), con = zoneCompetitorTable(zona);
     if (mov.isEmpty() || con.isEmpty())
         return fail(error, QStringLiteral("Zona inválida: %1").arg(zona));
     if (!schema::tableExists(db, mov) || !schema::tableExists(db, con))
         return fail(error, QStringLiteral("A zona %1 não tem as suas tabelas.").arg(zona.trimmed()));
-    Run run(db, op, s, mov, con, -1);
+    Run run(db, op, s, mov, con, -1, progress);
     return run.exec(error);
 }
 
-bool runMain(Db &db, const QString &tipo, const Op &op, const Settings &s, QString *error)
+bool runMain(Db &db, const QString &tipo, const Op &op, const Settings &s, QString *error, const Progress &progress)
 {
     int type = -1;
     if (!op.full) {
@@ -688,7 +696,7 @@ bool runMain(Db &db, const QString &tipo, const Op &op, const Settings &s, QStri
         if (type < 0)
             return fail(error, QStringLiteral("Tipo de prova inválido: %1").arg(tipo));
     }
-    Run run(db, op, s, QStringLiteral("tmov"), QStringLiteral("tconcorr"), type);
+    Run run(db, op, s, QStringLiteral("tmov"), QStringLiteral("tconcorr"), type, progress);
     return run.exec(error);
 }
 
@@ -723,67 +731,82 @@ Settings Settings::fromStore()
 QString zoneMovementTable(const QString &zona) { return zoneTable(QStringLiteral("tmov"), zona); }
 QString zoneCompetitorTable(const QString &zona) { return zoneTable(QStringLiteral("tcon"), zona); }
 
-bool desempz(Db &db, const QString &xyzona, const Settings &s, QString *error)
+bool desempz(Db &db, const QString &xyzona, const Settings &s, QString *error, const Progress &progress)
 {
     Op op;
     op.zone = true;
-    return runZone(db, xyzona, op, s, error);
+    return runZone(db, xyzona, op, s, error, progress);
 }
 
-bool desempz_t(Db &db, const QString &xyzona, const Settings &s, QString *error)
+bool desempz_t(Db &db, const QString &xyzona, const Settings &s, QString *error, const Progress &progress)
 {
-    return runZone(db, xyzona, zoneT(), s, error);
+    return runZone(db, xyzona, zoneT(), s, error, progress);
 }
 
-bool desempz_lugares_bom(Db &db, const QString &xyzona, const Settings &s, QString *error)
+bool desempz_lugares_bom(Db &db, const QString &xyzona, const Settings &s, QString *error, const Progress &progress)
 {
     Op op = zoneT();
     op.pigeonBest = true;
-    return runZone(db, xyzona, op, s, error);
+    return runZone(db, xyzona, op, s, error, progress);
 }
 
-bool desempa_total_old(Db &db, const Settings &s, QString *error)
+bool desempa_total_old(Db &db, const Settings &s, QString *error, const Progress &progress)
 {
     Op op = zoneT();
     op.zone = false;
     op.pigeonBest = true;
-    return runMain(db, {}, op, s, error);
+    return runMain(db, {}, op, s, error, progress);
 }
 
-bool desempa_p(Db &db, const QString &tipo, const Settings &s, QString *error)
+bool desempa_p(Db &db, const QString &tipo, const Settings &s, QString *error, const Progress &progress)
 {
     Op op;
     op.full = false;
     op.placing = Placing::Removed;
     op.listMedia = true;
     op.jaMovs = true;
-    return runMain(db, tipo, op, s, error);
+    return runMain(db, tipo, op, s, error, progress);
 }
 
-bool desempa_p_t(Db &db, const QString &tipo, const Settings &s, QString *error)
+bool desempa_p_t(Db &db, const QString &tipo, const Settings &s, QString *error, const Progress &progress)
 {
-    return runMain(db, tipo, perTypeT(), s, error);
+    return runMain(db, tipo, perTypeT(), s, error, progress);
 }
 
-bool desempa_p_lugares_bom(Db &db, const QString &tipo, const Settings &s, QString *error)
+bool desempa_p_lugares_bom(Db &db, const QString &tipo, const Settings &s, QString *error, const Progress &progress)
 {
     Op op = perTypeT();
     op.pigeonBest = true;
-    return runMain(db, tipo, op, s, error);
+    return runMain(db, tipo, op, s, error, progress);
 }
 
-bool desempz(Db &db, const QString &z, QString *e) { return desempz(db, z, Settings::fromStore(), e); }
-bool desempz_t(Db &db, const QString &z, QString *e) { return desempz_t(db, z, Settings::fromStore(), e); }
-bool desempz_lugares_bom(Db &db, const QString &z, QString *e)
+bool desempz(Db &db, const QString &z, QString *e, const Progress &p)
 {
-    return desempz_lugares_bom(db, z, Settings::fromStore(), e);
+    return desempz(db, z, Settings::fromStore(), e, p);
 }
-bool desempa_total_old(Db &db, QString *e) { return desempa_total_old(db, Settings::fromStore(), e); }
-bool desempa_p(Db &db, const QString &t, QString *e) { return desempa_p(db, t, Settings::fromStore(), e); }
-bool desempa_p_t(Db &db, const QString &t, QString *e) { return desempa_p_t(db, t, Settings::fromStore(), e); }
-bool desempa_p_lugares_bom(Db &db, const QString &t, QString *e)
+bool desempz_t(Db &db, const QString &z, QString *e, const Progress &p)
 {
-    return desempa_p_lugares_bom(db, t, Settings::fromStore(), e);
+    return desempz_t(db, z, Settings::fromStore(), e, p);
+}
+bool desempz_lugares_bom(Db &db, const QString &z, QString *e, const Progress &p)
+{
+    return desempz_lugares_bom(db, z, Settings::fromStore(), e, p);
+}
+bool desempa_total_old(Db &db, QString *e, const Progress &p)
+{
+    return desempa_total_old(db, Settings::fromStore(), e, p);
+}
+bool desempa_p(Db &db, const QString &t, QString *e, const Progress &p)
+{
+    return desempa_p(db, t, Settings::fromStore(), e, p);
+}
+bool desempa_p_t(Db &db, const QString &t, QString *e, const Progress &p)
+{
+    return desempa_p_t(db, t, Settings::fromStore(), e, p);
+}
+bool desempa_p_lugares_bom(Db &db, const QString &t, QString *e, const Progress &p)
+{
+    return desempa_p_lugares_bom(db, t, Settings::fromStore(), e, p);
 }
 
 } // namespace zrm::champ

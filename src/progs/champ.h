@@ -16,6 +16,11 @@
 // combined classification also sums Grande Fundo) and `tconfig_pontos_g` ("S":
 // the total takes p_tipo2t) unless given explicitly.
 //
+// progress (optional) hears the work done against the work in all: the rows read,
+// the movements walked once per championship gathered, the competitors written.
+// It is called on the caller's thread, often enough for a bar, and must not touch
+// the tables.
+//
 // Exactness: points and speeds are summed as zrm::Decimal (no double).
 // Orders chosen where rows tie:
 //  - places: most points first, then the higher speed sum of the working list
@@ -25,6 +30,8 @@
 //    the competitor key ascending.
 // A movement whose race is not in `concurso` counts for nothing. A pigeon
 // without a place (lgpombo 0) offers nothing to the best pigeon places.
+#include "progs/meter.h"
+
 #include <QString>
 
 namespace zrm {
@@ -39,6 +46,8 @@ struct Settings {
     static Settings fromStore();
 };
 
+using Progress = progs::Progress;
+
 // The zone's own tables: "tmov"/"tcon" followed by the trimmed code in lower
 // case ("N " -> "tmovn", "tconn"). Empty for the general zone "G ", a blank code
 // or a code that would not make a safe table name.
@@ -46,23 +55,29 @@ QString zoneMovementTable(const QString &zona);
 QString zoneCompetitorTable(const QString &zona);
 
 // The zone operations (input `xyzona`).
-bool desempz(Db &db, const QString &xyzona, QString *error = nullptr);
-bool desempz(Db &db, const QString &xyzona, const Settings &s, QString *error = nullptr);
-bool desempz_t(Db &db, const QString &xyzona, QString *error = nullptr);
-bool desempz_t(Db &db, const QString &xyzona, const Settings &s, QString *error = nullptr);
-bool desempz_lugares_bom(Db &db, const QString &xyzona, QString *error = nullptr);
-bool desempz_lugares_bom(Db &db, const QString &xyzona, const Settings &s, QString *error = nullptr);
+bool desempz(Db &db, const QString &xyzona, QString *error = nullptr, const Progress &progress = {});
+bool desempz(Db &db, const QString &xyzona, const Settings &s, QString *error = nullptr,
+             const Progress &progress = {});
+bool desempz_t(Db &db, const QString &xyzona, QString *error = nullptr, const Progress &progress = {});
+bool desempz_t(Db &db, const QString &xyzona, const Settings &s, QString *error = nullptr,
+               const Progress &progress = {});
+bool desempz_lugares_bom(Db &db, const QString &xyzona, QString *error = nullptr, const Progress &progress = {});
+bool desempz_lugares_bom(Db &db, const QString &xyzona, const Settings &s, QString *error = nullptr,
+                         const Progress &progress = {});
 
 // The main-table operations: all five championships, no input.
-bool desempa_total_old(Db &db, QString *error = nullptr);
-bool desempa_total_old(Db &db, const Settings &s, QString *error = nullptr);
+bool desempa_total_old(Db &db, QString *error = nullptr, const Progress &progress = {});
+bool desempa_total_old(Db &db, const Settings &s, QString *error = nullptr, const Progress &progress = {});
 
 // The per-type operations (input `__tipo_prova_desempa`: "V", "M", "F" or "G").
-bool desempa_p(Db &db, const QString &tipo, QString *error = nullptr);
-bool desempa_p(Db &db, const QString &tipo, const Settings &s, QString *error = nullptr);
-bool desempa_p_t(Db &db, const QString &tipo, QString *error = nullptr);
-bool desempa_p_t(Db &db, const QString &tipo, const Settings &s, QString *error = nullptr);
-bool desempa_p_lugares_bom(Db &db, const QString &tipo, QString *error = nullptr);
-bool desempa_p_lugares_bom(Db &db, const QString &tipo, const Settings &s, QString *error = nullptr);
+bool desempa_p(Db &db, const QString &tipo, QString *error = nullptr, const Progress &progress = {});
+bool desempa_p(Db &db, const QString &tipo, const Settings &s, QString *error = nullptr,
+               const Progress &progress = {});
+bool desempa_p_t(Db &db, const QString &tipo, QString *error = nullptr, const Progress &progress = {});
+bool desempa_p_t(Db &db, const QString &tipo, const Settings &s, QString *error = nullptr,
+                 const Progress &progress = {});
+bool desempa_p_lugares_bom(Db &db, const QString &tipo, QString *error = nullptr, const Progress &progress = {});
+bool desempa_p_lugares_bom(Db &db, const QString &tipo, const Settings &s, QString *error = nullptr,
+                           const Progress &progress = {});
 
 } // namespace zrm::champ

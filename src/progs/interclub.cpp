@@ -104,7 +104,10 @@ bool loadMovements(Db &db, const QString &table, const Input &in, QList<Movement
 
 class Run {
 public:
-    Run(Db &db, const QString &table, bool zone, const Input &in) : db_(db), table_(table), zone_(zone), in_(in) {}
+    Run(Db &db, const QString &table, bool zone, const Input &in, const Progress &progress)
+        : db_(db), table_(table), zone_(zone), in_(in), meter_(progress)
+    {
+    }
 
     bool exec(QString *error)
     {
@@ -144,6 +147,8 @@ public:
             bestCompetitors(points);
         else
             bestPigeons(points);
+        meter_.start(movs_.size() + points.size());
+        meter_.add(movs_.size());
 
         for (auto it = points.cbegin(); it != points.cend(); ++it) {
             QString why;
@@ -154,11 +159,13 @@ public:
                      {stored, it.key()}, &ok);
             if (!ok)
                 return fail(error, db_.lastError());
+            meter_.add();
         }
         if (haveCal && !writeCal(error))
             return false;
         if (!tx.commit())
             return fail(error, db_.lastError());
+        meter_.finish();
         return true;
     }
 
@@ -324,6 +331,7 @@ private:
     QStringList clubs_;
     QHash<QString, qint64> sent_;
     QList<CalRow> cal_;
+    progs::Meter meter_;
 };
 
 } // namespace
@@ -348,20 +356,20 @@ qint64 quota(qint64 sent, const QString &tipoProva)
     return x / 100 + (x % 100 >= 5 ? 1 : 0);
 }
 
-bool calitot(Db &db, const Input &in, QString *error)
+bool calitot(Db &db, const Input &in, QString *error, const Progress &progress)
 {
-    Run run(db, QStringLiteral("tmov"), false, in);
+    Run run(db, QStringLiteral("tmov"), false, in, progress);
     return run.exec(error);
 }
 
-bool calitotz(Db &db, const QString &zona, const Input &in, QString *error)
+bool calitotz(Db &db, const QString &zona, const Input &in, QString *error, const Progress &progress)
 {
     const QString table = champ::zoneMovementTable(zona);
     if (table.isEmpty())
         return fail(error, QStringLiteral("Zona inválida: %1").arg(zona));
     if (!schema::tableExists(db, table))
         return fail(error, QStringLiteral("A zona %1 não tem a sua tabela de movimentos.").arg(zona.trimmed()));
-    Run run(db, table, true, in);
+    Run run(db, table, true, in, progress);
     return run.exec(error);
 }
 

@@ -7,6 +7,9 @@
 //   zrm::interclub::calitot(db, in);                 // on tmov
 //   zrm::interclub::calitotz(db, "N ", in);          // on the zone's tmovn
 //
+// progress (optional) hears the work done against the work in all (movements read,
+// walked and written), on the caller's thread; it must not touch the tables.
+//
 // Methods: "1" the club's N best pigeons (tipo1 "S") with p_tipo1t; "2" its N best
 // pigeons with designated-pigeon points, with p_tipo21t; "3" the race totals
 // (p_tipo2t over tipo2 "S") of its N best competitors, summed on the club's first
@@ -23,6 +26,8 @@
 // table, a database error. Best movements of a club: lowest place (lgpombo) first,
 // movements without a place last, equal places in storage order. Equal totals
 // under method "3": the lower member number first.
+#include "progs/meter.h"
+
 #include <QString>
 
 namespace zrm {
@@ -41,10 +46,13 @@ struct Input {
     static Input fromStore();
 };
 
+using Progress = progs::Progress;
+
 // Method "4": the pigeons that score for a club that sent `sent` pigeons.
 qint64 quota(qint64 sent, const QString &tipoProva);
 
-bool calitot(Db &db, const Input &in, QString *error = nullptr);
-bool calitotz(Db &db, const QString &zona, const Input &in, QString *error = nullptr);
+bool calitot(Db &db, const Input &in, QString *error = nullptr, const Progress &progress = {});
+bool calitotz(Db &db, const QString &zona, const Input &in, QString *error = nullptr,
+              const Progress &progress = {});
 
 } // namespace zrm::interclub

@@ -10,6 +10,7 @@
 #include "progs/champ.h"
 #include "progs/interclub.h"
 
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -511,6 +512,42 @@ private slots:
         qInfo() << "two runs:" << t.elapsed() << "ms";
         QVERIFY(t.elapsed() < 5000);
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"classg\" = 0").arg(con)).toInt(), 0);
+    }
+
+    // The runs tell their progress up to the whole work; the results are those of a run without a listener.
+    void progressTold()
+    {
+        season(QStringLiteral("tmov"), QStringLiteral("tconcorr"));
+        const QString con = db().ref("tconcorr");
+        const auto standing = [&] {
+            QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(con));
+            QStringList out;
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    out << q.value(i).toString();
+            return out.join(QLatin1Char('|'));
+        };
+        QString e;
+        QVERIFY2(champ::desempa_p(db(), QStringLiteral("V"), {}, &e), qPrintable(e));
+        const QString quiet = standing();
+        QList<std::pair<qint64, qint64>> told;
+        const progs::Progress listen = [&](qint64 done, qint64 total) { told << std::pair{done, total}; };
+        const auto check = [&] {
+            QVERIFY(told.size() >= 2);
+            for (int i = 0; i < told.size(); ++i) {
+                QCOMPARE(told[i].second, told.first().second);
+                QVERIFY(told[i].first <= told[i].second);
+                if (i > 0)
+                    QVERIFY(told[i].first >= told[i - 1].first);
+            }
+            QCOMPARE(told.last().first, told.last().second);
+            told.clear();
+        };
+        QVERIFY2(champ::desempa_p(db(), QStringLiteral("V"), {}, &e, listen), qPrintable(e));
+        check();
+        QCOMPARE(standing(), quiet);
+        QVERIFY2(interclub::calitot(db(), {2024, 1, "V", "1", 2}, &e, listen), qPrintable(e));
+        check();
     }
 
 private:
