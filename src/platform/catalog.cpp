@@ -196,6 +196,10 @@ QList<TableDef> build()
                   {tag("tpombos", K::col("anilha", 10)),
                    tag("tpombosa", K::chave_concorrente("associacao", "colectivid", "numero"))}};
     t << TableDef{"tpontosp", {c("tipo", 1), n("pepomg", 6, 2)}, {tag("tpontosp", K::col("tipo", 1))}};
+    // The racing product's files as last loaded: a file whose size, time and
+    // content hash are unchanged is not read again.
+    t << TableDef{"nxr_fich", {c("ficheiro", 40), n("tamanho", 15), c("datahora", 24), c("hash", 64)},
+                  {tag("nxr_fich", K::col("ficheiro", 40))}};
 
     // Results publication.
     t << TableDef{"clubes", {c("codigo", 10), c("nome", 40)}, {tag("clubes", K::col("codigo", 10))}};

@@ -308,7 +308,7 @@ bool File::parse(std::optional<textcodec::CodePage> codePage)
     else if (const auto own = pageOfLanguageByte(quint8(data_[29])))
         cp_ = *own;
     else
-        cp_ = textcodec::configured();
+        cp_ = textcodec::configuredDbf();
     return true;
 }
 
@@ -353,6 +353,14 @@ bool File::deleted(qint64 row) const
     if (!valid_ || row < 0 || row >= count_)
         return false;
     return data_[headerLength_ + row * recordLength_] == '*';
+}
+
+QByteArrayView File::raw(qint64 row, int field) const
+{
+    if (!valid_ || row < 0 || row >= count_ || field < 0 || field >= fields_.size())
+        return {};
+    const Field &f = fields_[field];
+    return QByteArrayView(cell(row, f), f.length);
 }
 
 QList<qint64> File::liveRows() const

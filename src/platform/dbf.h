@@ -25,6 +25,7 @@
 #include "platform/textcodec.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -72,7 +73,7 @@ public:
 
     // Reads the table at path. codePage: how its texts are decoded; when not
     // given, the code page the file's header names (850, 1252) and otherwise
-    // the configured code page of outside files.
+    // the configured code page of .dbf tables (zrm.ini [dbf], Windows-1252).
     bool open(const QString &path, std::optional<textcodec::CodePage> codePage = std::nullopt);
     // The same over bytes already read (name is used in messages).
     bool load(const QByteArray &bytes, const QString &name,
@@ -105,6 +106,9 @@ public:
     QVariant value(qint64 row, int field) const;
     QVariant value(qint64 row, const QString &field) const { return value(row, fieldIndex(field)); }
     bool isNull(qint64 row, int field) const;
+    // The field's bytes as stored (empty for a row or field out of range), for
+    // readers that convert many rows themselves.
+    QByteArrayView raw(qint64 row, int field) const;
 
     // Conveniences (blank / 0 / null date / false for a null or missing value).
     QString str(qint64 row, int field) const;     // text as stored

@@ -19,6 +19,7 @@ namespace {
 // a zrm.ini without the setting has no default password at all.
 const char *const kInstalledPassword = "SOL";
 const char *const kDefaultCodePage = "CP850";
+const char *const kDefaultDbfCodePage = "CP1252";
 
 struct Cache {
     QString path;
@@ -27,7 +28,9 @@ struct Cache {
     bool loaded = false;
     QString password;
     QString codePage;
+    QString dbfCodePage;
     QMap<QChar, QString> drives; // upper-case letter -> folder as written
+    QMap<QString, QString> racing; // lower-case key -> value as written
 };
 
 QMutex mutex;
@@ -58,6 +61,7 @@ const Cache &current()
     cache.size = size;
     cache.loaded = true;
     cache.codePage = QString::fromLatin1(kDefaultCodePage);
+    cache.dbfCodePage = QString::fromLatin1(kDefaultDbfCodePage);
     if (!fi.isFile())
         return cache;
 
@@ -68,6 +72,9 @@ const Cache &current()
     const QString cp = asText(s.value(QStringLiteral("text/codepage"))).trimmed();
     if (!cp.isEmpty())
         cache.codePage = cp;
+    const QString dbfCp = asText(s.value(QStringLiteral("dbf/codepage"))).trimmed();
+    if (!dbfCp.isEmpty())
+        cache.dbfCodePage = dbfCp;
     s.beginGroup(QStringLiteral("drives"));
     const QStringList keys = s.childKeys();
     for (const QString &k : keys) {
@@ -75,6 +82,10 @@ const Cache &current()
             continue;
         cache.drives.insert(k.at(0).toUpper(), asText(s.value(k)).trimmed());
     }
+    s.endGroup();
+    s.beginGroup(QStringLiteral("racing"));
+    for (const QString &k : s.childKeys())
+        cache.racing.insert(k.toLower(), asText(s.value(k)).trimmed());
     s.endGroup();
     return cache;
 }
@@ -99,8 +110,10 @@ QString quoted(const QString &value)
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
+    // The file may hold the installation's passwords: its owner's only.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    constexpr QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(own) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = QStringLiteral("Não foi possível gravar %1: %2").arg(path, f.errorString());
         return false;
@@ -138,6 +151,22 @@ QString codePage()
 {
     QMutexLocker lock(&mutex);
     return current().codePage;
+}
+
+QString dbfCodePage()
+{
+    QMutexLocker lock(&mutex);
+    return current().dbfCodePage;
+}
+
+QString racing(const QString &key, bool *present)
+{
+    QMutexLocker lock(&mutex);
+    const Cache &c = current();
+    const auto it = c.racing.constFind(key.toLower());
+    if (present)
+        *present = it != c.racing.cend();
+    return it != c.racing.cend() ? *it : QString();
 }
 
 bool setDriveFolder(QChar letter, const QString &folder)
@@ -240,8 +269,13 @@ bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives, QStr
                            "[text]\n"
                            "; Code page of outside text files (the census export):\n"
                            "; CP850 (DOS), CP1252 (Windows), ISO-8859-1 or UTF-8.\n"
-                           "codepage=%1\n")
-                .arg(QString::fromLatin1(kDefaultCodePage));
+                           "codepage=%1\n"
+                           "\n"
+                           "[dbf]\n"
+                           "; Code page of .dbf tables whose header does not name one\n"
+                           "; (the racing product's tables): CP1252, CP850, ISO-8859-1 or UTF-8.\n"
+                           "codepage=%2\n")
+                .arg(QString::fromLatin1(kDefaultCodePage), QString::fromLatin1(kDefaultDbfCodePage));
     const bool ok = writeFile(path, text.toUtf8(), error);
     reload();
     return ok;

@@ -8,6 +8,10 @@
 //   A=                        ; the removable medium of the backups (empty: unset, unreadable)
 //   [text]
 //   codepage=CP850            ; outside text files (the census export is a DOS file)
+//   [dbf]
+//   codepage=CP1252           ; .dbf tables whose header names no code page
+//   [racing]
+//   nxr_folder=               ; the racing product's folder (empty: C:\NXR + the season year)
 //
 // Every reader takes the default when the file or the key is missing. A drive
 // folder may start with "~/" for the user's home. Values are re-read when the
@@ -34,6 +38,13 @@ bool setDriveFolder(QChar letter, const QString &folder);
 
 // [text] codepage: the code page of outside text files; "CP850" when missing.
 QString codePage();
+// [dbf] codepage: the code page of .dbf tables without a code-page mark in
+// their header (the racing product writes Windows texts); "CP1252" when missing.
+QString dbfCodePage();
+
+// A key of [racing] as written, trimmed; empty when missing. *present tells
+// whether the key is in the file at all.
+QString racing(const QString &key, bool *present = nullptr);
 
 // Writes a new zrm.ini at path with the defaults, plus any drive folders given
 // (tests map C: and A: into their own temporary folder). Atomic; refuses to

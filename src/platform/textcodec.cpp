@@ -94,6 +94,7 @@ QString name(CodePage cp)
 }
 
 CodePage configured() { return fromName(ini::codePage()).value_or(CodePage::Cp850); }
+CodePage configuredDbf() { return fromName(ini::dbfCodePage()).value_or(CodePage::Cp1252); }
 
 QString decode(const QByteArray &bytes, CodePage cp)
 {

@@ -19,6 +19,9 @@ QString name(CodePage cp);
 
 // The code page zrm.ini sets; CP850 when the setting is missing or unknown.
 CodePage configured();
+// The code page of .dbf tables whose header names none (zrm.ini [dbf]
+// codepage); Windows-1252 when the setting is missing or unknown.
+CodePage configuredDbf();
 
 // Every byte decodes: single-byte pages map all 256 values (the five bytes that
 // Windows-1252 leaves undefined become the control characters of the same

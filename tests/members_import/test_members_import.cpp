@@ -244,6 +244,7 @@ private slots:
     void wholeNumbers();
     void loadStages();
     void nxrTablesOfTheRacingProduct();
+    void nxrTableWithoutCodePage();
     void loadRefusals_data();
     void loadRefusals();
     void importChecks();
@@ -400,6 +401,31 @@ a.close()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].value("nome_c").toString().trimmed(), QString("Clube Columbófilo de Ílhavo"));
     QCOMPARE(found[0].value("nome_a").toString().trimmed(), QString("Associação Columbófila do Distrito de Aveiro"));
+}
+
+// A table whose header names no code page is Windows text (the racing
+// product's own), not the census export's DOS text.
+void TestMembersImport::nxrTableWithoutCodePage()
+{
+    FormDriver d;
+    standardNxr();
+    const QString file = zrm::paths::map(kNxr + "\\data\\COLECT.DBF");
+    zrm::dbf::File c;
+    QVERIFY(c.create({{"CODIGO", 'C', 3}, {"ASSOCI", 'N', 2}, {"NOME", 'C', 40}}, zrm::dbf::Format::DBase3,
+                     zrm::textcodec::CodePage::Cp1252));
+    const qint64 r = c.appendBlank();
+    QVERIFY(c.setValue(r, "codigo", "7") && c.setValue(r, "associ", 5) && c.setValue(r, "nome", "Columbófila"));
+    QByteArray bytes = c.toBytes();
+    bytes[29] = 0;
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+    writeCensus({header(" 5", "007"), member(M{101, "A"})});
+    zrm::Db db(d.dataDir());
+    const sinc::LoadResult res = sinc::load(db, kNxr, kVkt);
+    QVERIFY2(res.ok(), qPrintable(res.message));
+    QCOMPARE(::rows("SELECT nome_c FROM bksinc").value(0).value("nome_c").toString().trimmed(), QString("Columbófila"));
 }
 
 void TestMembersImport::loadRefusals_data()
