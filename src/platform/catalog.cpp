@@ -121,7 +121,7 @@ QList<TableDef> build()
         cols << championshipColumns();
         cols << n("meridiana", 7) << n("perpendic", 7) << c("doublagem", 1);
         t << TableDef{"tconcorr", cols,
-                      {tag("tconcorr", K::str("numero", 5)), tag("tconcora", K::col("nome", 40)),
+                      {tag("tconcorr", K::str("numero", 5)), tag("tconcora", K::name("nome", 40)),
                        tag("tconcorc", K::chave_concorrente("associacao", "colectivid", "numero")),
                        tag("totalg", K::str("totalg", 5) + K::str("numero", 5)),
                        tag("totalgd", K::str("totalgd", 5) + K::str("numero", 5))}};

@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <array>
 
 namespace zrm {
 
@@ -22,7 +27,129 @@ QList<Db *> &registry()
 
 QString quoted(const QString &ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
 
+// A name's character as the first pass compares it: without its accent, in
+// lower case. The letters of Portuguese names are worked out once.
+char32_t foldSlow(char32_t c)
+{
+    const QString d = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D);
+    const char32_t base = d.isEmpty() ? c : d.at(0).unicode();
+    return QChar::toCaseFolded(base);
+}
+
+char32_t folded(char32_t c)
+{
+    static const auto table = [] {
+        std::array<char32_t, 0x250> t{};
+        for (char32_t i = 0; i < t.size(); ++i)
+            t[i] = i < 0x80 ? ((i >= 'A' && i <= 'Z') ? i + 32 : i) : foldSlow(i);
+        return t;
+    }();
+    return c < table.size() ? table[c] : foldSlow(c);
+}
+
+bool isMark(char32_t c)
+{
+    const QChar::Category k = QChar::category(c);
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+// The next character of a name that counts in the first pass (an accent typed
+// apart, a combining mark, folds away); 0 at the end.
+char32_t nextFolded(QStringView s, qsizetype &i)
+{
+    while (i < s.size()) {
+        char32_t c = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (c >= 0x80 && isMark(c))
+            continue;
+        return folded(c);
+    }
+    return 0;
+}
+
+int collateNames(void *, int la, const void *a, int lb, const void *b)
+{
+    const QString x = QString::fromUtf8(static_cast<const char *>(a), la);
+    const QString y = QString::fromUtf8(static_cast<const char *>(b), lb);
+    return compareNames(x, y);
+}
+
 } // namespace
+
+int compareNames(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        const bool endA = i >= a.size(), endB = j >= b.size();
+        const char32_t fa = endA ? 0 : nextFolded(a, i);
+        const char32_t fb = endB ? 0 : nextFolded(b, j);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        if (fa == 0)
+            break;
+    }
+    const int exact = a.compare(b);
+    return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+}
+
+bool registerCollations(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
+    return handle
+        && sqlite3_create_collation_v2(handle, kNameCollation, SQLITE_UTF8, nullptr, collateNames, nullptr) == SQLITE_OK;
+}
+
+QString byName(const QString &column)
+{
+    return quoted(column) + QLatin1String(" COLLATE ") + QLatin1String(kNameCollation);
+}
+
+QString errorText(const QSqlError &error, const QString &table)
+{
+    if (!error.isValid())
+        return {};
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    const QString t = table.toLower();
+    if (!isNumber)
+        return t.isEmpty() ? QStringLiteral("Não foi possível ler ou gravar os dados.")
+                           : QStringLiteral("Não foi possível ler ou gravar a tabela %1.").arg(t);
+    switch (code) {
+    case SQLITE_FULL:
+        return t.isEmpty() ? QStringLiteral("O disco está cheio: não há espaço para gravar os dados.")
+                           : QStringLiteral("O disco está cheio: não há espaço para gravar a tabela %1.").arg(t);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return t.isEmpty() ? QStringLiteral("A pasta dos dados só permite leitura: não é possível gravar.")
+                           : QStringLiteral("A pasta dos dados só permite leitura: não é possível gravar a tabela %1.").arg(t);
+    case SQLITE_CANTOPEN:
+        return t.isEmpty() ? QStringLiteral("Não é possível abrir os ficheiros de dados.")
+                           : QStringLiteral("Não é possível abrir a tabela %1.").arg(t);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return t.isEmpty() ? QStringLiteral("Os dados estão a ser usados por outro programa. Tente de novo.")
+                           : QStringLiteral("A tabela %1 está a ser usada por outro programa. Tente de novo.").arg(t);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return t.isEmpty() ? QStringLiteral("Os ficheiros de dados estão danificados.")
+                           : QStringLiteral("O ficheiro da tabela %1 está danificado.").arg(t);
+    case SQLITE_IOERR:
+        return t.isEmpty() ? QStringLiteral("Erro do disco ao ler ou gravar os dados.")
+                           : QStringLiteral("Erro do disco ao ler ou gravar a tabela %1.").arg(t);
+    default:
+        return t.isEmpty() ? QStringLiteral("Não foi possível ler ou gravar os dados (erro %1).").arg(code)
+                           : QStringLiteral("Não foi possível ler ou gravar a tabela %1 (erro %2).").arg(t).arg(code);
+    }
+}
 
 bool sameFolder(const QString &a, const QString &b)
 {
@@ -46,13 +173,14 @@ Db::Db(const QString &dataDir, Open mode) : dataDir_(QDir::cleanPath(dataDir))
     db_.setDatabaseName(mainFile());
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db_.open()) {
-        error_ = db_.lastError().text();
+        error_ = errorText(db_.lastError());
         return;
     }
+    registerCollations(db_);
     for (const char *p : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
         QSqlQuery q(db_);
         if (!q.exec(QString::fromLatin1(p))) {
-            error_ = q.lastError().text();
+            error_ = errorText(q.lastError());
             db_.close();
             return;
         }
@@ -80,7 +208,24 @@ QString Db::mainFile() const { return dataDir_ + QLatin1String("/tlw.db"); }
 
 QList<Db *> Db::live() { return registry(); }
 
-void Db::fail(const QString &m) { error_ = m; }
+void Db::fail(const QString &m)
+{
+    error_ = m;
+    sqlError_.clear();
+}
+
+void Db::fail(const QSqlError &e)
+{
+    error_ = errorText(e);
+    sqlError_ = e.nativeErrorCode();
+}
+
+QString Db::lastErrorOn(const QString &table) const
+{
+    if (sqlError_.isEmpty())
+        return error_;
+    return errorText(QSqlError(QString(), QString(), QSqlError::StatementError, sqlError_), table);
+}
 
 bool Db::attach(const QString &table, bool create)
 {
@@ -120,7 +265,7 @@ bool Db::attach(const QString &table, bool create)
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(name));
     q.addBindValue(scratchFile(name));
     if (!q.exec()) {
-        fail(q.lastError().text());
+        fail(errorText(q.lastError(), name));
         return false;
     }
     q.finish();
@@ -142,7 +287,7 @@ bool Db::detachOne(const QString &schema)
     }
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("DETACH DATABASE ") + quoted(schema))) {
-        fail(q.lastError().text());
+        fail(q.lastError());
         return false;
     }
     attached_.removeAll(schema);
@@ -223,7 +368,7 @@ QSqlQuery Db::exec(const QString &sqlText, const QVariantList &binds, bool *ok)
         good = q.exec();
     }
     if (!good) {
-        fail(q.lastError().text());
+        fail(q.lastError());
         if (ok)
             *ok = false;
         return QSqlQuery(db_);
@@ -256,7 +401,7 @@ Transaction::Transaction(Db &db) : db_(db)
     QSqlQuery q(db_.db_);
     const QString sql = level_ == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT zrm_sp_%1").arg(level_);
     if (!q.exec(sql)) {
-        db_.fail(q.lastError().text());
+        db_.fail(q.lastError());
         return;
     }
     begun_ = true;
@@ -276,7 +421,7 @@ bool Transaction::commit()
     QSqlQuery q(db_.db_);
     const QString sql = level_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE zrm_sp_%1").arg(level_);
     if (!q.exec(sql)) {
-        db_.fail(q.lastError().text());
+        db_.fail(q.lastError());
         rollback();
         return false;
     }

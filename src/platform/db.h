@@ -29,7 +29,25 @@
 #include <QVariant>
 #include <QHash>
 
+class QSqlError;
+
 namespace zrm {
+
+// The order of people's and clubs' names, as a Portuguese reader expects:
+// accents and case folded first, then the exact text to break ties (so two
+// different names never compare equal). Every connection registers it under
+// kNameCollation; the name tags' indexes are built with it.
+inline constexpr const char *kNameCollation = "zrm_nome";
+int compareNames(QStringView a, QStringView b);
+// Registers the collation on an open connection (Db does it on its own).
+bool registerCollations(const QSqlDatabase &db);
+// `column` in the order of names, for ORDER BY texts: "nome" COLLATE zrm_nome.
+QString byName(const QString &column);
+
+// What the user reads when the database refuses a read or a write: the
+// driver's own text is English and technical. `table` names the table when
+// it helps ("" for the data as a whole).
+QString errorText(const QSqlError &error, const QString &table = {});
 
 class Db : public QObject {
     Q_OBJECT
@@ -45,6 +63,8 @@ public:
 
     bool isOpen() const;
     QString lastError() const { return error_; }
+    // The same, naming the table the failed statement was about.
+    QString lastErrorOn(const QString &table) const;
     QString dataDir() const { return dataDir_; }
     QString connectionName() const { return name_; }
     QSqlDatabase sql() const { return db_; }    // for QSqlQuery / QSqlQueryModel
@@ -95,11 +115,13 @@ private:
     void pin(const QString &table);
     void unpin(const QString &table);
     void fail(const QString &message);
+    void fail(const QSqlError &error);
 
     QString dataDir_;
     QString name_;
     QSqlDatabase db_;
     QString error_;
+    QString sqlError_;               // the driver's code of the last failure, when it was the database's
     int txDepth_ = 0;
     QStringList attached_;           // attached scratch schemas, least recently attached first
     QHash<QString, int> pins_;       // scratch table -> open Tables on it

@@ -1,4 +1,5 @@
 #include "platform/keys.h"
+#include "platform/db.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
@@ -67,6 +68,11 @@ QString padSql(const QString &expr, int width)
 } // namespace
 
 Expr col(const QString &textColumn, int width) { return {padSql(ident(textColumn), width), width}; }
+
+Expr name(const QString &textColumn, int width)
+{
+    return {padSql(ident(textColumn), width) + QLatin1String(" COLLATE ") + QLatin1String(kNameCollation), width};
+}
 
 Expr upper(const QString &textColumn, int width)
 {

@@ -44,6 +44,7 @@ struct Expr {
 // since these are written by the programmer).
 Expr col(const QString &textColumn, int width);        // a C(width) column as stored (padded)
 Expr upper(const QString &textColumn, int width);       // upper case of a C column (ASCII letters)
+Expr name(const QString &textColumn, int width);        // a C column in the order of names (zrm::compareNames)
 Expr str(const QString &numColumn, int width);
 Expr dtos(const QString &dateColumn);
 Expr chave_clube(const QString &assocColumn, const QString &clubColumn);

@@ -219,7 +219,7 @@ bool Table::fetchFirst(const QString &tail, const QVariantList &binds,
         auto q = std::make_unique<QSqlQuery>(db_.sql());
         q->setForwardOnly(true);
         if (!q->prepare(sql)) {
-            fail(q->lastError().text());
+            fail(errorText(q->lastError(), name_));
             return false;
         }
         it = cache_.insert(sql, std::shared_ptr<QSqlQuery>(std::move(q)));
@@ -228,7 +228,7 @@ bool Table::fetchFirst(const QString &tail, const QVariantList &binds,
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds[i]);
     if (!q.exec()) {
-        fail(q.lastError().text());
+        fail(errorText(q.lastError(), name_));
         return false;
     }
     bool got = false;
@@ -534,7 +534,7 @@ bool Table::replace(const Values &values)
                            binds, &ok);
     q.finish();
     if (!ok)
-        return fail(db_.lastError());
+        return fail(db_.lastErrorOn(name_));
     return refresh();
 }
 
@@ -564,7 +564,7 @@ bool Table::append(const Values &values)
     bool ok = false;
     QSqlQuery q = db_.exec(sql, binds, &ok);
     if (!ok)
-        return fail(db_.lastError());
+        return fail(db_.lastErrorOn(name_));
     const qint64 rid = q.lastInsertId().toLongLong();
     q.finish();
     bof_ = false;
@@ -580,7 +580,7 @@ bool Table::remove()
     bool ok = false;
     QSqlQuery q = db_.exec(QStringLiteral("UPDATE %1 SET \"_deleted\" = 1 WHERE rowid = ?").arg(ref_), {rowid_}, &ok);
     q.finish();
-    return ok ? true : fail(db_.lastError());
+    return ok ? true : fail(db_.lastErrorOn(name_));
 }
 
 bool Table::recall()
@@ -590,7 +590,7 @@ bool Table::recall()
     bool ok = false;
     QSqlQuery q = db_.exec(QStringLiteral("UPDATE %1 SET \"_deleted\" = 0 WHERE rowid = ?").arg(ref_), {rowid_}, &ok);
     q.finish();
-    return ok ? true : fail(db_.lastError());
+    return ok ? true : fail(db_.lastErrorOn(name_));
 }
 
 bool Table::refresh()

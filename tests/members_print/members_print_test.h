@@ -49,6 +49,8 @@ private slots:
     void lcon_spreadsheet();
     void lcon_spreadsheetEmptyAndBadName();
     void lcon_noMembers();
+    void lcon_namesInPortugueseOrder();
+    void lcon_unreadableRegister();
 
     // mailing
     void mail_defaults();

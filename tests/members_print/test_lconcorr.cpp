@@ -1,6 +1,7 @@
 // lconcorr: the member list, as a report or a spreadsheet.
 #include "members_print_test.h"
 
+#include "platform/catalog.h"
 #include "platform/decimal.h"
 #include "platform/paths.h"
 #include "ui/fields.h"
@@ -186,6 +187,47 @@ void MembersPrintTest::lcon_print()
         QVERIFY(c.document->pages.at(0).named("quota").size() == listed.size());
     // The print ends in the reset.
     checkDefaults(d);
+}
+
+void MembersPrintTest::lcon_namesInPortugueseOrder()
+{
+    FormDriver d;
+    fixture(d);
+    const QList<QPair<qint64, QString>> more = {
+        {41, "Zacarias"}, {42, "Óscar"}, {43, "Ângelo"}, {44, "Álvaro"}, {45, "bento"}, {46, "Alvaro"}};
+    for (const auto &m : more)
+        addMember(d, m.first, m.second, {{"associacao", 1}, {"colectivid", "ABC"}, {"categ", 1}});
+    RecordingService rec;
+    ServiceScope scope(&rec);
+    QVERIFY(d.open("lconcorr"));
+    QVERIFY(d.click("alfabetica"));
+    QVERIFY(d.click("imprimir"));
+    QCOMPARE(rec.count(), 1);
+    // Accents and case count only between names that are otherwise the same.
+    QCOMPARE(numbers(rec.last()), (QList<qint64>{46, 44, 43, 10, 3, 45, 8, 42, 41}));
+    // The name tag's index carries that order, so walking it needs no sort.
+    const auto plan = d.rows("EXPLAIN QUERY PLAN SELECT rowid FROM tconcorr WHERE _deleted = 0 ORDER BY ("
+                             + zrm::catalog::find("tconcorr")->tag("tconcora")->key.sql + "), rowid");
+    QStringList steps;
+    for (const auto &r : plan)
+        steps << r.value("detail").toString();
+    QVERIFY2(steps.join(" ").contains("tconcorr__tconcora") && !steps.join(" ").contains("TEMP B-TREE"),
+             qPrintable(steps.join(" | ")));
+}
+
+void MembersPrintTest::lcon_unreadableRegister()
+{
+    FormDriver d;
+    fixture(d);
+    // Another program holds the database: the first member cannot be read.
+    QVERIFY(d.exec("BEGIN EXCLUSIVE"));
+    QVERIFY(d.open("lconcorr"));
+    QVERIFY(d.exec("ROLLBACK"));
+    QCOMPARE(d.messages().size(), 1);
+    QVERIFY2(d.messages().first().startsWith("Não foi possível ler o registo de sócios.\n"),
+             qPrintable(d.messages().first()));
+    QVERIFY2(d.messages().first().contains("outro programa"), qPrintable(d.messages().first()));
+    QVERIFY(!d.form());
 }
 
 void MembersPrintTest::lcon_checks_data()

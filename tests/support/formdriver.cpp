@@ -69,7 +69,8 @@ QSqlDatabase openDb(const QString &name, const QString &dataDir)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     if (!db.isOpen()) {
         db.setDatabaseName(dataDir + QStringLiteral("/tlw.db"));
-        db.open();
+        if (db.open())
+            zrm::registerCollations(db);
     }
     return db;
 }

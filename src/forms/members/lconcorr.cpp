@@ -235,8 +235,12 @@ void LconcorrForm::reset()
     tconcorr.setFilter(QString());
     tconcorr.setOrder(QStringLiteral("tconcorr"));
     if (!tconcorr.first()) {
-        later([this] {
-            dialogs().info(QStringLiteral("Ainda não existem concorrentes registados na aplicação."));
+        // Only a register that was read and holds nobody is empty: a read that
+        // failed (a table that did not open, a database another program holds)
+        // says so, and the form closes as well, since it has nothing to list.
+        const QString message = emptyOrUnreadable();
+        later([this, message] {
+            dialogs().info(message);
             closeForm();
         });
         return;
@@ -270,6 +274,20 @@ void LconcorrForm::reset()
         nome_colectividade2->clear();
     }
     xassocia1->selectAll();
+}
+
+QString LconcorrForm::emptyOrUnreadable()
+{
+    QString why = tconcorr.lastError();
+    if (tconcorr.isOpen()) {
+        const QVariant members = db().scalar(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE \"_deleted\" = 0").arg(db().ref(QStringLiteral("tconcorr"))));
+        if (members.isValid() && members.toLongLong() == 0)
+            return QStringLiteral("Ainda não existem concorrentes registados na aplicação.");
+        if (!members.isValid())
+            why = db().lastError();
+    }
+    return QStringLiteral("Não foi possível ler o registo de sócios.\n") + why;
 }
 
 void LconcorrForm::club1Name()

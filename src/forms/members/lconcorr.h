@@ -31,6 +31,8 @@ private:
     using Failures = QList<QPair<QString, QWidget *>>;
 
     void reset();
+    // Why the first member could not be read: the register is empty, or the read failed.
+    QString emptyOrUnreadable();
     void club1Name();
     void club2Name();
     void categ1Name();

@@ -113,9 +113,9 @@ Picker *memberListPicker(Form *form, Db &db, const MemberField &field)
     s.panelName = QStringLiteral("local_panel");
     s.select = QStringLiteral("SELECT \"numero\", \"nome\" FROM %1 WHERE \"_deleted\" = 0").arg(db.ref(QStringLiteral("tconcorr")));
     s.columns = {{QStringLiteral("numero"), QStringLiteral("Código"), 50, QStringLiteral("\"numero\""), Qt::AlignRight | Qt::AlignVCenter},
-                 {QStringLiteral("nome"), QStringLiteral("Nome"), 200, QStringLiteral("\"nome\", \"numero\"")}};
+                 {QStringLiteral("nome"), QStringLiteral("Nome"), 200, byName(QStringLiteral("nome")) + QStringLiteral(", \"numero\"")}};
     s.orders = {{QStringLiteral("local_codigo"), QStringLiteral("Código"), QStringLiteral("\"numero\"")},
-                {QStringLiteral("local_nome"), QStringLiteral("Nome"), QStringLiteral("\"nome\", \"numero\"")}};
+                {QStringLiteral("local_nome"), QStringLiteral("Nome"), byName(QStringLiteral("nome")) + QStringLiteral(", \"numero\"")}};
     s.fills = {{QStringLiteral("numero"), field.xlocal1}, {QStringLiteral("nome"), field.nome_local1}};
     s.focusTarget = field.xlocal1;
     // An empty register: the picker says so, and the member field receiving

@@ -200,10 +200,11 @@ void TconcorrForm::build()
         s.listName = QStringLiteral("soc_list");
         s.select = QStringLiteral("SELECT numero, nome FROM ") + db().ref(QStringLiteral("tconcorr"))
                    + QStringLiteral(" WHERE \"_deleted\" = 0");
+        const QString byNome = byName(QStringLiteral("nome")) + QStringLiteral(", numero");
         s.columns = {{kNumero, QStringLiteral("Código"), 70, QStringLiteral("numero")},
-                     {QStringLiteral("nome"), QStringLiteral("Nome"), 0, QStringLiteral("nome, numero")}};
+                     {QStringLiteral("nome"), QStringLiteral("Nome"), 0, byNome}};
         s.orders = {{QStringLiteral("soc_codigo"), QStringLiteral("Código"), QStringLiteral("numero")},
-                    {QStringLiteral("soc_nome"), QStringLiteral("Nome"), QStringLiteral("nome, numero")}};
+                    {QStringLiteral("soc_nome"), QStringLiteral("Nome"), byNome}};
         s.fills = {{kNumero, xsocpro}};
         s.focusTarget = xsocpro;
         s.emptyMessage = QStringLiteral("Tem de introduzir fichas de sócios.");
@@ -294,7 +295,7 @@ void TconcorrForm::build()
     l->setSource(db().sql(), QStringLiteral("SELECT numero, nome FROM ") + db().ref(QStringLiteral("tconcorr"))
                                  + QStringLiteral(" WHERE \"_deleted\" = 0"));
     l->addColumn(kNumero, QStringLiteral("Número"), 80, QStringLiteral("numero"));
-    l->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 0, QStringLiteral("nome, numero"));
+    l->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 0, byName(QStringLiteral("nome")) + QStringLiteral(", numero"));
     l->setKeyColumns({kNumero});
     l->setGridLines(true);
     addOrderButton(l->makeOrderButton(0, this, QStringLiteral("command4")), 80);
