@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -156,17 +157,27 @@ private:
 };
 
 struct Race {
+    bool known = false;   // in concurso
+    int type = -1;        // 0..3 for V, M, F, G; -1 for any other type
     QString tipo;
     bool noc = false;
-    QString progress;   // "Até à prova 2024/7 - Nome"
+    QString progress;     // "Até à prova 2024/7 - Nome"
 };
 
-struct Movement {
-    QString raceKey;
-    QString compKey;
+// A competitor met in the movements, by the key the movements give.
+struct Entrant {
+    QString key;
     qint64 assoc = 0;
     QString club;
     qint64 numero = 0;
+    int comp = -1;        // its row of the competitor table, -1 when none
+    int list = -1;        // its row of the working list, -1 when none
+};
+
+// A movement as the walks need it: its race and competitor by index, its numbers typed.
+struct Movement {
+    int race = 0;
+    int entrant = 0;
     bool oficial = false;
     Decimal p2g, p2t, media;
     qint64 lgpombo = 0;
@@ -185,10 +196,7 @@ struct Competitor {
 };
 
 struct ListRow {
-    QString key;
-    qint64 assoc = 0;
-    QString club;
-    qint64 numero = 0;
+    int entrant = 0;
     QString tipo;
     Decimal pontos;
     qint64 lugar = 0;
@@ -235,11 +243,12 @@ public:
         Transaction tx(db_);
         if (!tx.ok())
             return fail(error, db_.lastError());
+        // The work in all, from the highest row numbers (no count over the table).
+        const qint64 movRows = db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(db_.ref(mov_))).toLongLong();
+        const qint64 conRows = db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(db_.ref(con_))).toLongLong();
+        meter_.start(movRows * (op_.full ? 6 : 3) + conRows);
         if (!load(error))
             return false;
-        const qint64 passes = op_.full ? 5 : 2;
-        meter_.start(movs_.size() * (1 + passes) + comps_.size());
-        meter_.add(movs_.size());
         compute();
         if (!writeCompetitors(error))
             return false;
@@ -266,46 +275,134 @@ private:
                        QStringLiteral("nome")},
                       races, error))
             return false;
+        QHash<QString, Race> known;
         for (const auto &r : races.values) {
             const qint64 ano = r[0].toLongLong(), numero = r[1].toLongLong();
             const QString key = keys::chave_concurso(ano, numero);
-            if (races_.contains(key))
+            if (known.contains(key))
                 continue;   // the first row of a key is the one a seek finds
             Race race;
+            race.known = true;
             race.tipo = r[2].toString().trimmed();
+            for (int k = 0; k < 4; ++k)
+                if (race.tipo == QLatin1String(kType[k]))
+                    race.type = k;
             race.noc = r[3].toString().trimmed() == QLatin1String("S");
             race.progress = QStringLiteral("Até à prova %1/%2 - %3")
                                 .arg(keys::str(ano, 4), QString::number(numero), r[4].toString().trimmed());
-            races_.insert(key, race);
+            known.insert(key, race);
         }
+        return loadMovements(known, error) && loadCompetitors(error);
+    }
 
-        Rows movs;
-        if (!readRows(db_, mov_,
-                      {QStringLiteral("ano"), QStringLiteral("numero"), QStringLiteral("oficial"),
-                       QStringLiteral("associacao"), QStringLiteral("colectivid"), QStringLiteral("concorre"),
-                       QStringLiteral("p_tipo2g"), QStringLiteral("p_tipo2t"), QStringLiteral("media"),
-                       QStringLiteral("lgpombo")},
-                      movs, error))
-            return false;
-        for (const auto &r : movs.values) {
-            Movement m;
-            m.raceKey = keys::chave_concurso(r[0].toLongLong(), r[1].toLongLong());
-            m.oficial = r[2].toString().trimmed() == QLatin1String("S");
-            m.assoc = r[3].toLongLong();
-            m.club = r[4].toString();
-            m.numero = r[5].toLongLong();
-            m.compKey = keys::chave_concorrente(m.assoc, m.club, m.numero);
-            m.p2g = toDec(r[6]);
-            m.p2t = toDec(r[7]);
-            m.media = toDec(r[8]);
-            m.lgpombo = r[9].toLongLong();
-            movs_ << m;
+    // One pass over the movements with typed values; races and competitors are
+    // numbered in the order of their keys, so the walk is one sort on integers.
+    bool loadMovements(const QHash<QString, Race> &known, QString *error)
+    {
+        const QList<catalog::Column> cols = schema::columns(db_, mov_);
+        const QStringList names{QStringLiteral("ano"),       QStringLiteral("numero"),   QStringLiteral("associacao"),
+                                QStringLiteral("colectivid"), QStringLiteral("concorre"), QStringLiteral("oficial"),
+                                QStringLiteral("p_tipo2g"),   QStringLiteral("p_tipo2t"), QStringLiteral("media"),
+                                QStringLiteral("lgpombo")};
+        QStringList sel;
+        int scale[10] = {};
+        for (int i = 0; i < names.size(); ++i) {
+            const auto it = std::find_if(cols.begin(), cols.end(), [&](const catalog::Column &c) {
+                return c.name.compare(names[i], Qt::CaseInsensitive) == 0;
+            });
+            if (it == cols.end())
+                return fail(error, QStringLiteral("A tabela %1 não tem a coluna %2.").arg(mov_, names[i]));
+            scale[i] = it->decimals;
+            sel << (i == 5 ? QStringLiteral("trim(%1) = 'S'") : QStringLiteral("%1")).arg(quoted(it->name));
         }
-        // The walk of the tmov tag: races in ascending key order.
-        std::stable_sort(movs_.begin(), movs_.end(), [](const Movement &a, const Movement &b) {
-            return a.raceKey != b.raceKey ? a.raceKey < b.raceKey : a.compKey < b.compKey;
+        const catalog::Column clubCol = *std::find_if(cols.begin(), cols.end(), [](const catalog::Column &x) {
+            return x.name.compare(QLatin1String("colectivid"), Qt::CaseInsensitive) == 0;
         });
+        QSqlQuery q(db_.sql());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"_deleted\" = 0")
+                        .arg(sel.join(QLatin1String(", ")), db_.ref(mov_))))
+            return fail(error, q.lastError().text());
+        QHash<std::pair<qint64, qint64>, int> raceOf;
+        QHash<QString, int> clubOf;
+        QList<QString> clubs;
+        QHash<std::pair<qint64, qint64>, int> entrantOf;   // (association, club), number
+        QList<std::pair<qint64, qint64>> raceIds;
+        while (q.next()) {
+            Movement m;
+            const std::pair<qint64, qint64> race{q.value(0).toLongLong(), q.value(1).toLongLong()};
+            auto r = raceOf.constFind(race);
+            if (r == raceOf.constEnd()) {
+                r = raceOf.insert(race, raceIds.size());
+                raceIds << race;
+            }
+            m.race = *r;
+            const QString club = q.value(3).toString();
+            auto c = clubOf.constFind(club);
+            if (c == clubOf.constEnd()) {
+                c = clubOf.insert(club, clubs.size());
+                clubs << club;
+            }
+            const qint64 assoc = q.value(2).toLongLong(), numero = q.value(4).toLongLong();
+            const std::pair<qint64, qint64> who{assoc * (qint64(1) << 20) + *c, numero};
+            auto e = entrantOf.constFind(who);
+            if (e == entrantOf.constEnd()) {
+                e = entrantOf.insert(who, entrants_.size());
+                Entrant n;
+                n.assoc = assoc;
+                n.club = catalog::fromStorage(clubCol, club).toString();
+                n.numero = numero;
+                n.key = keys::chave_concorrente(n.assoc, n.club, n.numero);
+                entrants_ << n;
+            }
+            m.entrant = *e;
+            m.oficial = q.value(5).toLongLong() != 0;
+            m.p2g = Decimal::fromUnits(q.value(6).toLongLong(), scale[6]);
+            m.p2t = Decimal::fromUnits(q.value(7).toLongLong(), scale[7]);
+            m.media = Decimal::fromUnits(q.value(8).toLongLong(), scale[8]);
+            m.lgpombo = q.value(9).toLongLong();
+            movs_ << m;
+            meter_.add();
+        }
+        if (q.lastError().isValid())
+            return fail(error, q.lastError().text());
 
+        // The walk of the tmov tag: races in ascending key order, then competitors.
+        QList<std::pair<QString, int>> raceKeys;
+        for (int i = 0; i < raceIds.size(); ++i)
+            raceKeys << std::pair{keys::chave_concurso(raceIds[i].first, raceIds[i].second), i};
+        std::sort(raceKeys.begin(), raceKeys.end());
+        QList<int> raceRank(raceIds.size());
+        for (int i = 0; i < raceKeys.size(); ++i) {
+            raceRank[raceKeys[i].second] = i;
+            races_ << known.value(raceKeys[i].first);
+        }
+        QList<int> order(entrants_.size());
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return entrants_[a].key < entrants_[b].key; });
+        // One entrant a key: keys are what the working list is found by.
+        QList<int> entrantRank(entrants_.size());
+        QList<Entrant> sorted;
+        sorted.reserve(entrants_.size());
+        for (int i : order) {
+            if (sorted.isEmpty() || sorted.last().key != entrants_[i].key)
+                sorted << entrants_[i];
+            entrantRank[i] = sorted.size() - 1;
+        }
+        for (Movement &m : movs_) {
+            m.race = raceRank[m.race];
+            m.entrant = entrantRank[m.entrant];
+        }
+        entrants_ = sorted;
+        std::stable_sort(movs_.begin(), movs_.end(), [](const Movement &a, const Movement &b) {
+            return a.race != b.race ? a.race < b.race : a.entrant < b.entrant;
+        });
+        return true;
+    }
+
+    bool loadCompetitors(QString *error)
+    {
         QStringList names{QStringLiteral("associacao"), QStringLiteral("colectivid"), QStringLiteral("numero")};
         for (int c = 0; c < 5; ++c)
             names << QStringLiteral("lugar%1").arg(QLatin1String(kSuffix[c]))
@@ -317,6 +414,7 @@ private:
             return false;
         if (op_.listMedia && !schema::hasColumn(db_, con_, QStringLiteral("mediad")))
             return fail(error, QStringLiteral("A tabela %1 não tem a coluna mediad.").arg(con_));
+        QHash<QString, int> compIndex;
         for (int i = 0; i < comps.values.size(); ++i) {
             const auto &r = comps.values[i];
             Competitor c;
@@ -328,18 +426,16 @@ private:
                 c.final[k] = r[5 + 4 * k].toString().trimmed();
                 c.media[k] = toDec(r[6 + 4 * k]);
             }
-            if (!compIndex_.contains(c.key))
-                compIndex_.insert(c.key, comps_.size());
+            if (!compIndex.contains(c.key))
+                compIndex.insert(c.key, comps_.size());
             comps_ << c;
         }
+        for (Entrant &e : entrants_)
+            e.comp = compIndex.value(e.key, -1);
         return true;
     }
 
-    Competitor *competitor(const QString &key)
-    {
-        const auto it = compIndex_.constFind(key);
-        return it == compIndex_.constEnd() ? nullptr : &comps_[*it];
-    }
+    Competitor *competitor(const Entrant &e) { return e.comp < 0 ? nullptr : &comps_[e.comp]; }
 
     void reset()
     {
@@ -366,48 +462,47 @@ private:
     // offerAll: every counted movement of the walk offers its pigeon's place.
     QString collect(int k, bool offerOwn, bool offerAll)
     {
-        QString progress;
+        const bool totalOnP2t = k == T && s_.pontosG == QLatin1String("S");
+        int last = -1;   // the last race that gave a counted movement
         for (const Movement &m : movs_) {
-            const auto r = races_.constFind(m.raceKey);
-            if (r == races_.constEnd())
+            const Race &r = races_[m.race];
+            if (!r.known)
                 continue;
-            if (!m.oficial && !r->noc)
+            if (!m.oficial && !r.noc)
                 continue;
-            Competitor *comp = competitor(m.compKey);
+            Entrant &e = entrants_[m.entrant];
+            Competitor *comp = competitor(e);
             if (offerAll && comp)
                 offerPlace(*comp, m.lgpombo);
-            if (k != T && r->tipo != QLatin1String(kType[k]))
+            if (k != T && r.type != k)
                 continue;
-            const Decimal pts = (k == T && s_.pontosG == QLatin1String("S")) ? m.p2t : m.p2g;
-            int idx = listIndex_.value(m.compKey, -1);
-            if (idx < 0) {
-                idx = list_.size();
+            const Decimal &pts = totalOnP2t ? m.p2t : m.p2g;
+            if (e.list < 0) {
+                e.list = list_.size();
                 list_.append(ListRow{});
-                list_[idx].key = m.compKey;
-                listIndex_.insert(m.compKey, idx);
+                list_.last().entrant = m.entrant;
             }
-            ListRow &row = list_[idx];
-            row.tipo = r->tipo;
-            row.assoc = m.assoc;
-            row.club = m.club;
-            row.numero = m.numero;
+            ListRow &row = list_[e.list];
+            row.tipo = r.tipo;
             row.pontos += pts;
-            if (op_.listMedia && pts > Decimal())
+            const bool scores = pts > Decimal();
+            if (op_.listMedia && scores)
                 row.media += m.media;
-            progress = r->progress;
-            if (comp && pts > Decimal())
+            last = m.race;
+            if (comp && scores)
                 comp->media[k] += m.media;
             if (offerOwn && comp)
                 offerPlace(*comp, m.lgpombo);
         }
         meter_.add(movs_.size());
-        return progress;
+        return last < 0 ? QString() : races_[last].progress;
     }
 
     void clearList()
     {
+        for (const ListRow &r : list_)
+            entrants_[r.entrant].list = -1;
         list_.clear();
-        listIndex_.clear();
     }
 
     void place()
@@ -417,21 +512,22 @@ private:
             for (const ListRow &r : list_)
                 if (r.pontos > Decimal())
                     kept << r;
+            clearList();
             list_ = kept;
-            listIndex_.clear();
             for (int i = 0; i < list_.size(); ++i)
-                listIndex_.insert(list_[i].key, i);
+                entrants_[list_[i].entrant].list = i;
         }
         QList<int> order(list_.size());
         for (int i = 0; i < order.size(); ++i)
             order[i] = i;
+        // Entrants are numbered in key order: the lower number is the lower key.
         std::sort(order.begin(), order.end(), [this](int a, int b) {
             const ListRow &x = list_[a], &y = list_[b];
             if (x.pontos != y.pontos)
                 return x.pontos > y.pontos;
             if (x.media != y.media)
                 return x.media > y.media;
-            return x.key < y.key;
+            return x.entrant < y.entrant;
         });
         qint64 counter = 1;
         for (int i : order) {
@@ -458,7 +554,7 @@ private:
     {
         qint64 last = 0;
         for (const ListRow &r : list_) {
-            Competitor *c = competitor(r.key);
+            Competitor *c = competitor(entrants_[r.entrant]);
             if (!c)
                 continue;
             c->lugar[k] = r.lugar;
@@ -635,9 +731,10 @@ private:
             return fail(error, db_.lastError());
         Writer w(db_, QStringLiteral("bk_c_p"));
         for (const ListRow &r : list_) {
+            const Entrant &e = entrants_[r.entrant];
             QList<std::pair<QString, QVariant>> v{
-                {QStringLiteral("associacao"), r.assoc}, {QStringLiteral("colectivid"), r.club},
-                {QStringLiteral("numero"), r.numero},    {QStringLiteral("tipo"), r.tipo},
+                {QStringLiteral("associacao"), e.assoc}, {QStringLiteral("colectivid"), e.club},
+                {QStringLiteral("numero"), e.numero},    {QStringLiteral("tipo"), r.tipo},
                 {QStringLiteral("pontos"), QVariant::fromValue(r.pontos)}, {QStringLiteral("lugar"), r.lugar}};
             if (op_.listMedia)
                 v << std::pair{QStringLiteral("media"), QVariant::fromValue(r.media)};
@@ -658,12 +755,11 @@ private:
     QString mov_, con_;
     int type_ = -1;
     progs::Meter meter_;
-    QHash<QString, Race> races_;
+    QList<Race> races_;         // in key order
+    QList<Entrant> entrants_;   // in key order
     QList<Movement> movs_;
     QList<Competitor> comps_;
-    QHash<QString, int> compIndex_;
     QList<ListRow> list_;
-    QHash<QString, int> listIndex_;
 };
 
 QString zoneTable(const QString &prefix, const QString &zona)
