@@ -36,6 +36,8 @@ private slots:
     void movementRefreshOnOpen();
     void movementEmptyList();
     void movementEmptyRegister();
+    void movementNegativeRefused_data();
+    void movementNegativeRefused();
     void accountFormsHaveIcon_data();
     void accountFormsHaveIcon();
 
@@ -47,6 +49,9 @@ private slots:
     void paymentAnular();
     void paymentMovementGone();
     void paymentPickerFromLines();
+    void paymentNumberGivenAgain();
+    void paymentLinesOfMemberOnly();
+    void paymentSecondWindow();
 
     // receipts
     void receiptRowsAndParams();

@@ -4,6 +4,7 @@
 #include "ui/fields.h"
 #include "ui/form.h"
 #include "ui/list.h"
+#include "ui/mainwindow.h"
 
 namespace {
 
@@ -283,4 +284,95 @@ void AccountsTest::paymentPickerFromLines()
     QVERIFY(!d.isEnabled("Grid1") && !d.isEnabled("pagar"));
     QVERIFY(d.tab());
     QCOMPARE(d.focused(), QStringLiteral("pagar"));
+}
+
+void AccountsTest::paymentNumberGivenAgain()
+{
+    FormDriver d;
+    addMember(d, 3, QStringLiteral("Ana"));
+    addMember(d, 7, QStringLiteral("Rui"));
+    addMovement(d, 3, 1, 112, "50");
+    QVERIFY2(d.open("cp_pag"), qPrintable(d.error()));
+    startPayment(d, 3);
+    // Removed meanwhile; member 7's next movement takes its number.
+    QVERIFY(d.exec("UPDATE cp_socio SET _deleted = 1 WHERE socio = 3 AND doc = 1"));
+    addMovement(d, 7, 1, 112, "40");
+    QVERIFY(d.replace("xvalor", "30"));
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.messages(), QStringList{QStringLiteral(
+                               "Existe incoerência de dados. Execute a opção 'Utilitário> Reconstrução de Acumulados'.")});
+    QCOMPARE(d.focused(), QStringLiteral("xvalor"));
+    QCOMPARE(liveLines(d), 0);
+    QCOMPARE(d.scalar("SELECT vpago FROM cp_socio WHERE _deleted = 0 AND socio = 7").toLongLong(), 0);
+}
+
+void AccountsTest::paymentLinesOfMemberOnly()
+{
+    FormDriver d;
+    addMember(d, 3, QStringLiteral("Ana"));
+    addMember(d, 7, QStringLiteral("Rui"));
+    addMovement(d, 3, 5, 112, "50", {}, {}, "50");
+    addLine(d, 3, 5, 4, "30");
+    addLine(d, 3, 5, 5, "20");
+    // Lines left from movements whose numbers were given again to another member.
+    addLine(d, 7, 5, 9, "10");
+    addMovement(d, 7, 8, 111, "12", "0000001/24", "0000012/24");
+    addLine(d, 3, 8, 6, "12");
+    QVERIFY2(d.open("cp_pag"), qPrintable(d.error()));
+    QVERIFY(d.replace("xsocio", "3"));
+    QVERIFY(d.tab());
+    auto *grid = d.get<zrm::QueryList>("Grid1");
+    QCOMPARE(grid->rowCount(), 3);
+    // Cancelling recounts the member's own lines of the movement: 20.00, not 30.00.
+    QVERIFY(d.clickRow("Grid1", grid->find("doc_pag", 4)));
+    d.answer(true);
+    QVERIFY(d.click("anular"));
+    QCOMPARE(d.scalar("SELECT vpago FROM cp_socio WHERE _deleted = 0 AND socio = 3").toLongLong(), 2000);
+    QCOMPARE(d.scalar("SELECT vpago FROM cp_socio WHERE _deleted = 0 AND socio = 7").toLongLong(), 0);
+    // The receipt shows no data of the other member's movement.
+    QVERIFY(d.clickRow("Grid1", grid->find("doc_pag", 6)));
+    QVERIFY(d.click("Comprovativo"));
+    QCOMPARE(d.reports().count(), 1);
+    const auto rows = d.reports().last().rows;
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("total").value<zrm::Decimal>(), zrm::Decimal(12, 2));
+    QCOMPARE(rows[0].value("anilha1").toString().trimmed(), QString());
+    QCOMPARE(rows[0].value("divida").value<zrm::Decimal>(), zrm::Decimal(0, 2));
+    // Its own movement's data are there.
+    QVERIFY(d.clickRow("Grid1", grid->find("doc_pag", 5)));
+    QVERIFY(d.click("Comprovativo"));
+    QCOMPARE(d.reports().last().rows.value(0).value("divida").value<zrm::Decimal>(), zrm::Decimal(50, 2));
+}
+
+void AccountsTest::paymentSecondWindow()
+{
+    FormDriver d;
+    addMember(d, 3, QStringLiteral("Ana"));
+    addMovement(d, 3, 1, 112, "50");
+    QVERIFY2(d.open("cp_pag"), qPrintable(d.error()));
+    QVERIFY(d.replace("xsocio", "3"));
+    QVERIFY(d.tab());
+    QVERIFY(d.click("pagar"));
+    QVERIFY(d.isVisible("doc_panel"));
+    // A second window says so and closes; the first still has its open movements.
+    d.mainWindow()->openForm("cp_pag");
+    d.settle();
+    QCOMPARE(d.takeMessages(), QStringList{QStringLiteral("Os Pagamentos de Sócios já estão abertos noutra janela.")});
+    QCOMPARE(d.mainWindow()->forms().size(), 1);
+    d.form()->activateWindow();
+    d.settle();
+    QVERIFY(d.doubleClickRow("doc_list", 0));
+    QCOMPARE(d.focused(), QStringLiteral("xdoc_pag"));
+    QCOMPARE(d.value("xdoc_s").toLongLong(), 1);
+    QVERIFY(d.click("guardar"));
+    QCOMPARE(d.messages(), QStringList{});
+    QCOMPARE(liveLines(d), 1);
+    // Closed (and gone, as the event loop would take it), the form opens again.
+    QVERIFY(d.click("sair"));
+    QVERIFY(d.click("sair"));
+    d.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(d.open("cp_pag"), qPrintable(d.error()));
+    QCOMPARE(d.messages(), QStringList{});
+    QCOMPARE(d.focused(), QStringLiteral("xsocio"));
 }

@@ -473,6 +473,51 @@ void AccountsTest::movementEmptyRegister()
     QVERIFY(!d.isVisible("SOCIO_PANEL"));
 }
 
+// Quantity and unit price take a typed minus, which the checks then refuse;
+// the older form shares the fields and the checks.
+void AccountsTest::movementNegativeRefused_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("quant");
+    QTest::addColumn<QString>("preco");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString quant = QStringLiteral("A quantidade introduzida tem de ser positiva.");
+    const QString preco = QStringLiteral("O preço unitário introduzido tem de ser positivo.");
+    for (const char *form : {"cp_socio", "cp_socio_seg"}) {
+        QTest::addRow("%s quantity", form) << form << "-2" << "" << quant << "xquant";
+        QTest::addRow("%s price", form) << form << "2" << "-5" << preco << "xpreco_un";
+    }
+}
+
+void AccountsTest::movementNegativeRefused()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, quant);
+    QFETCH(QString, preco);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    FormDriver d;
+    addMember(d, 5, QStringLiteral("Ana"));
+    QVERIFY2(d.open(form), qPrintable(d.error()));
+    chooseMember(d, 5);
+    QVERIFY(d.replace("xcodigo", "112"));
+    QVERIFY(d.tab());
+    QVERIFY(d.replace("xquant", quant));
+    QVERIFY(d.tab());       // entering the unit price tests the quantity
+    if (!preco.isEmpty()) {
+        QVERIFY(d.replace("xpreco_un", preco));
+        QCOMPARE(d.value("xpreco_un").value<zrm::Decimal>(), zrm::Decimal(-5, 2));
+        QVERIFY(save(d));
+    }
+    QVERIFY(!d.messages().isEmpty());
+    for (const QString &m : d.messages())
+        QCOMPARE(m, message);
+    QCOMPARE(d.focused(), focus);
+    QCOMPARE(d.value(focus).value<zrm::Decimal>(), zrm::Decimal(0, 2));
+    QCOMPARE(liveMovements(d).size(), 0);
+}
+
 // The two account forms show a picture of the program in their title bar, not
 // the toolkit's default one (their picture file must be one that ships).
 void AccountsTest::accountFormsHaveIcon_data()

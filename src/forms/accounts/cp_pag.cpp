@@ -38,10 +38,28 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 }
 
 Decimal zero2() { return Decimal(0, 2); }
+
+const QString kIncoherent =
+    QStringLiteral("Existe incoerência de dados. Execute a opção 'Utilitário> Reconstrução de Acumulados'.");
+
+// A movement numbers are given again once the highest one is removed, so a
+// number alone may now name another member's movement: the member must match too.
+bool seekMovement(Table &mov, qint64 doc, qint64 socio)
+{
+    for (bool ok = mov.seek(keys::str(doc, 14)); ok && !mov.eof() && mov.num(QStringLiteral("doc")) == doc; ok = mov.next())
+        if (mov.num(QStringLiteral("socio")) == socio)
+            return true;
+    return false;
+}
 } // namespace
+
+int CpPagForm::openCopies_ = 0;
 
 CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
 {
+    // One copy at a time: the list of open movements (`bkpag`) is the form's
+    // own while it is open. A second copy says so and closes, touching nothing.
+    second_ = openCopies_++ > 0;
     setCaption(QStringLiteral("Pagamentos de Sócios"));
     setIconPicture(QStringLiteral("situac.ico"));   // the member-account picture that ships
     setMinimumSize(800, 500);
@@ -207,7 +225,7 @@ CpPagForm::CpPagForm() : Form(QStringLiteral("cp_pag"))
     onClick(sair, [this] { sairClicked(); });
 }
 
-CpPagForm::~CpPagForm() = default;
+CpPagForm::~CpPagForm() { --openCopies_; }
 
 bool CpPagForm::eventFilter(QObject *o, QEvent *e)
 {
@@ -236,6 +254,13 @@ qint64 CpPagForm::docOwner(Db &db, qint64 doc)
 void CpPagForm::opened()
 {
     xdata = QDate::currentDate();
+    if (second_) {
+        later([this] {
+            dialogs().info(QStringLiteral("Os Pagamentos de Sócios já estão abertos noutra janela."));
+            closeForm();
+        });
+        return;
+    }
     QString error;
     db().use(QStringLiteral("bkpag"));
     if (!scratch::limpa_bk(db(), QStringLiteral("bkpag"), &error))
@@ -465,8 +490,8 @@ bool CpPagForm::guardarChecks()
         return false;
     }
     Table mov(db(), QStringLiteral("cp_socio"), QStringLiteral("cp_socdoc"));
-    if (!mov.seek(keys::str(xdoc_s->value(), 14))) {
-        fail(QStringLiteral("Existe incoerência de dados. Execute a opção 'Utilitário> Reconstrução de Acumulados'."), xvalor);
+    if (!seekMovement(mov, xdoc_s->value(), xsocio->value())) {
+        fail(kIncoherent, xvalor);
         return false;
     }
     const Decimal saldo = (mov.dec(QStringLiteral("total")) - mov.dec(QStringLiteral("vpago"))).rescaled(2);
@@ -484,9 +509,9 @@ void CpPagForm::save()
     Table lines(db(), QStringLiteral("cp_pag"));
     Transaction tx(db());
     // Read again inside the transaction: the balance is the one stored now.
-    if (!mov.seek(keys::str(xdoc_s->value(), 14))) {
+    if (!seekMovement(mov, xdoc_s->value(), xsocio->value())) {
         tx.rollback();
-        fail(QStringLiteral("Existe incoerência de dados. Execute a opção 'Utilitário> Reconstrução de Acumulados'."), xvalor);
+        fail(kIncoherent, xvalor);
         return;
     }
     const Decimal valor = xvalor->value();
@@ -526,18 +551,20 @@ void CpPagForm::anularPag()
     Table lines(db(), QStringLiteral("cp_pag"));
     if (rid > 0 && lines.goTo(rid)) {
         const qint64 docS = lines.num(QStringLiteral("doc_s"));
+        const qint64 socio = lines.num(QStringLiteral("socio"));
         Table mov(db(), QStringLiteral("cp_socio"), QStringLiteral("cp_socdoc"));
         Transaction tx(db());
         bool ok = lines.remove();
-        // A full recount over the movement's remaining lines, not a subtraction.
+        // A full recount over the member's remaining lines of the movement, not a subtraction.
         QList<Decimal> values;
-        QSqlQuery q = db().exec(QStringLiteral("SELECT \"valor\" FROM %1 WHERE \"_deleted\" = 0 AND \"doc_s\" = ?")
+        QSqlQuery q = db().exec(QStringLiteral("SELECT \"valor\" FROM %1 WHERE \"_deleted\" = 0 AND \"doc_s\" = ? "
+                                               "AND \"socio\" = ?")
                                     .arg(db().ref(QStringLiteral("cp_pag"))),
-                                {docS}, &ok);
+                                {docS, socio}, &ok);
         while (ok && q.next())
             values << Decimal::fromUnits(q.value(0).toLongLong(), 2);
         q.finish();
-        if (ok && mov.seek(keys::str(docS, 14)))
+        if (ok && seekMovement(mov, docS, socio))
             ok = mov.replace({{QStringLiteral("vpago"), QVariant::fromValue(Decimal::sum(values, 2))}});
         if (!ok || !tx.commit()) {
             tx.rollback();
@@ -566,7 +593,7 @@ void CpPagForm::comprovativo()
                 continue;
             if (!lines.goTo(Grid1->value(i, QStringLiteral("rid")).toLongLong()))
                 continue;
-            const bool has = mov.seek(keys::str(lines.num(QStringLiteral("doc_s")), 14));
+            const bool has = seekMovement(mov, lines.num(QStringLiteral("doc_s")), r.socio);
             r.rows << receipt::paymentRow(lines, has ? &mov : nullptr);
         }
     }

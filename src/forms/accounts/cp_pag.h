@@ -77,6 +77,8 @@ private:
     QWidget *docPanel = nullptr;
     QueryList *doc_list = nullptr;
 
+    static int openCopies_;
+    bool second_ = false;
     QDate xdata;            // the day the form was opened: the proposed payment date
     bool memberKnown_ = false;
 };

@@ -112,10 +112,13 @@ void CpSocioForm::build()
     xtipo = accounts::readOnlyText(QStringLiteral("xtipo"), 1, this);
     xtipo->setGeometry(524, y0 + 30, 30, 24);
     label(QStringLiteral("Quantidade :"), this, 12, y0 + 60);
+    // Quantity and unit price take a sign, so that the checks can refuse a negative one.
     xquant = accounts::amountField(QStringLiteral("xquant"), this);
+    xquant->setAllowNegative(true);
     xquant->setGeometry(110, y0 + 60, 90, 24);
     label(QStringLiteral("Preço Un. :"), this, 214, y0 + 60);
     xpreco_un = accounts::amountField(QStringLiteral("xpreco_un"), this);
+    xpreco_un->setAllowNegative(true);
     xpreco_un->setGeometry(290, y0 + 60, 90, 24);
     label(QStringLiteral("Total :"), this, 394, y0 + 60);
     xtotal = new AmountEdit(QStringLiteral("999999.99"), QStringLiteral("999999.99"), this);
