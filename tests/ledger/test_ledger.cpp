@@ -17,6 +17,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zrm;
@@ -123,10 +127,18 @@ private slots:
     void treasuryOlder();
     void movementForm();
     void movementChange();
+    void movementNegativeRefused();
+    void movementBrowseFields();
     void listingForm();
     void mapForms();
+    void treasuryNoFirstDay();
+    void largeAmountsPrintWhole_data();
+    void largeAmountsPrintWhole();
+    void headerNamesOfCodesPrinted_data();
+    void headerNamesOfCodesPrinted();
     void longestTitlesFit();
     void ringSearch();
+    void ringSearchHalfRange();
     void ringsSold();
     void screenshot();
 };
@@ -657,6 +669,48 @@ void TestLedger::movementChange()
     QCOMPARE(d.focused(), "grid");
 }
 
+// Quantity and unit price take a typed minus, which the checks then refuse.
+void TestLedger::movementNegativeRefused()
+{
+    FormDriver d;
+    chart(d.dataDir());
+    QVERIFY2(d.open("cp_geral"), qPrintable(d.error()));
+    d.replace("xcodigo", "200");
+    d.tab();
+    d.replace("xquant", "-2");
+    d.tab();     // entering the unit price tests the quantity
+    QCOMPARE(d.takeMessages(), QStringList{"A quantidade introduzida tem de ser positiva."});
+    QCOMPARE(d.focused(), "xquant");
+    QCOMPARE(d.value("xquant").value<Decimal>(), dec("0"));
+    d.replace("xquant", "2");
+    d.replace("xpreco_un", "-5");
+    QCOMPARE(d.value("xpreco_un").value<Decimal>(), dec("-5"));
+    d.click("guardar");
+    QVERIFY(!d.messages().isEmpty());
+    for (const QString &m : d.messages())
+        QCOMPARE(m, "O preço unitário introduzido tem de ser positivo.");
+    QCOMPARE(d.focused(), "xpreco_un");
+    QCOMPARE(d.value("xpreco_un").value<Decimal>(), dec("0"));
+    QCOMPARE(d.scalar("SELECT count(*) FROM cp_geral").toLongLong(), 0);
+}
+
+// In browse the derived type and total are shut like the other entry fields.
+void TestLedger::movementBrowseFields()
+{
+    FormDriver d;
+    chart(d.dataDir());
+    geral(d.dataDir(), D(2012, 1, 1), 130, "1", "5");
+    QVERIFY2(d.open("cp_geral"), qPrintable(d.error()));
+    QCOMPARE(d.focused(), "grid");
+    const QStringList fields{"xdata", "xcodigo", "xnome_cp", "xtipo", "xquant", "xpreco_un", "xtotal"};
+    for (const QString &f : fields)
+        QVERIFY2(!d.isEnabled(f), qPrintable(f));
+    QVERIFY(d.click("novo"));
+    for (const QString &f : fields)
+        QVERIFY2(d.isEnabled(f), qPrintable(f));
+    QVERIFY(d.get<QLineEdit>("xtipo")->isReadOnly() && d.get<QLineEdit>("xtotal")->isReadOnly());
+}
+
 void TestLedger::listingForm()
 {
     FormDriver d;
@@ -784,6 +838,115 @@ void TestLedger::mapForms()
     QVERIFY(!call.document->pages[0].texts().contains("Saldo inicial"));
 }
 
+// With "Da data :" left empty the undated movements are the opening balance,
+// and the period does not count them again.
+void TestLedger::treasuryNoFirstDay()
+{
+    FormDriver d;
+    const QString dir = d.dataDir();
+    chart(dir);
+    const QDate today = QDate::currentDate();
+    geral(dir, QDate(), 130, "1", "4.05");
+    geral(dir, D(2011, 5, 1), 130, "1", "1000");
+    geral(dir, today, 200, "1", "348.26");
+    QVERIFY2(d.open("anexo2"), qPrintable(d.error()));
+    d.get<DateEdit>("xDATA1")->setValue(QDate());
+    d.tab();
+    QCOMPARE(d.focused(), "xdata2");
+    d.click("Command1");
+    const auto call = d.reports().last();
+    QCOMPARE(call.param("__data1").toString().trimmed(), "/  /");
+    QCOMPARE(call.param("__saldo_inicial").value<Decimal>(), dec("4.05"));
+    QCOMPARE(call.param("__VALOR6").value<Decimal>(), dec("1000"));
+    const Decimal sum = Decimal::fromUnits(d.scalar("SELECT sum(total) FROM cp_geral WHERE _deleted = 0").toLongLong(), 2);
+    QCOMPARE(sum, dec("655.79"));
+    QCOMPARE(call.param("__saldo_final").value<Decimal>(), sum);
+}
+
+// Amounts of ten million and more, and negative ones from a million, print
+// whole with their sign, in the preview and in the PDF.
+void TestLedger::largeAmountsPrintWhole_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::newRow("lcp_g") << "lcp_g" << QStringList{"13400000.00", "-28400000.00", "-15000000.00"};
+    QTest::newRow("lcp_c") << "lcp_c" << QStringList{"13400000.00", "28400000.00", "-15000000.00"};
+    QTest::newRow("lmod22") << "lmod22" << QStringList{"13400000.00", "28400000.00", "15000000.00"};
+    QTest::newRow("anexo2") << "anexo2" << QStringList{"13400000.00", "28400000.00", "-1600000.00"};
+}
+
+void TestLedger::largeAmountsPrintWhole()
+{
+    QFETCH(QString, form);
+    QFETCH(QStringList, amounts);
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    FormDriver d;
+    const QString dir = d.dataDir();
+    chart(dir);
+    const QDate today = QDate::currentDate();
+    geral(dir, D(today.year() - 1, 6, 1), 130, "1000", "13400");    // the opening balance of the map
+    geral(dir, today, 130, "1000", "13400");
+    geral(dir, today, 205, "1000", "28400");
+    QVERIFY2(d.open(form), qPrintable(d.error()));
+    d.click("Command1");
+    const auto call = d.reports().last();
+    QVERIFY2(call.document.has_value(), qPrintable(call.error));
+    QStringList shown;
+    for (const auto &page : call.document->pages)
+        for (const QString &t : page.texts())
+            shown << t.trimmed();
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath("map.pdf");
+    QString error;
+    QVERIFY2(reports::writePdf(*call.document, pdf, &error), qPrintable(error));
+    QProcess p;
+    p.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(10000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    // Each amount as often in the PDF as in the preview: none was cut at its box's edge.
+    for (const QString &a : amounts) {
+        QVERIFY2(shown.contains(a), qPrintable(a + " not in " + shown.join('|')));
+        const QRegularExpression whole("(^|\\s)" + QRegularExpression::escape(a) + "(?=\\s|$)",
+                                       QRegularExpression::MultilineOption);
+        int inPdf = 0;
+        for (auto it = whole.globalMatch(text); it.hasNext(); it.next())
+            ++inPdf;
+        QVERIFY2(inPdf == shown.count(a), qPrintable(a + " not whole in\n" + text));
+    }
+    QVERIFY(!text.contains('*'));
+}
+
+// The names in the header are those of the codes printed, also when
+// "Imprimir" is clicked straight from a code field.
+void TestLedger::headerNamesOfCodesPrinted_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("header");
+    for (const char *form : {"lcp_g", "lcp_c", "lmod22"}) {
+        QTest::addRow("%s first", form) << form << "xcp1" << "121"
+                                       << "Do código  121-Quotas de sócios ao código 205-Transportes";
+        QTest::addRow("%s last", form) << form << "xcp2" << "200" << "Do código  110-Vendas ao código 200-Compras";
+    }
+}
+
+void TestLedger::headerNamesOfCodesPrinted()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, field);
+    QFETCH(QString, code);
+    QFETCH(QString, header);
+    FormDriver d;
+    chart(d.dataDir());
+    QVERIFY2(d.open(form), qPrintable(d.error()));
+    QVERIFY(d.replace(field, code));
+    QVERIFY(d.click("Command1"));
+    QCOMPARE(d.reports().last().param("seleccao1").toString(), header);
+}
+
 // The longest title each listing and map can have prints whole: a text that
 // does not fit its box is cut at the box's right edge.
 void TestLedger::longestTitlesFit()
@@ -875,6 +1038,51 @@ void TestLedger::ringSearch()
     QCOMPARE(d.messages(), QStringList{"Esta anilha não está registada."});
     QCOMPARE(d.boxes().last().title, "Aviso");
     QCOMPARE(d.reports().count(), 1);
+    QCOMPARE(d.focused(), "anilha");
+}
+
+// A movement with one end of its range blank is no range; a blank ring is refused.
+void TestLedger::ringSearchHalfRange()
+{
+    FormDriver d;
+    const QString dir = d.dataDir();
+    member(dir, 7, "Manuel");
+    member(dir, 8, "Rui");
+    member(dir, 9, "Ana");
+    socioMov(dir, 7, D(2012, 1, 1), 111, "10", "1", "0000100/12", "0000199/12", 1);
+    socioMov(dir, 8, D(2012, 1, 2), 111, "10", "1", "", "0000300/12", 2);   // saved with its last ring only
+    socioMov(dir, 9, D(2012, 1, 3), 111, "10", "1", "0000400/12", "", 3);
+    QVERIFY2(d.open("con_anilha"), qPrintable(d.error()));
+    struct Case {
+        const char *ring;
+        QList<qint64> members;
+    };
+    const QList<Case> cases = {
+        {"0000150/12", {7}}, {"0000250/12", {}}, {"0000150/11", {}}, {"0000300/12", {}}, {"0000450/12", {}},
+    };
+    for (const Case &c : cases) {
+        d.reports().clear();
+        d.clearMessages();
+        d.type("anilha", c.ring);
+        d.click("confirmar");
+        QList<qint64> got;
+        if (c.members.isEmpty()) {
+            QCOMPARE(d.messages(), QStringList{"Esta anilha não está registada."});
+        } else {
+            QCOMPARE(d.reports().count(), 1);
+            for (const auto &r : d.reports().last().rows)
+                got << r["numero"].toLongLong();
+        }
+        QVERIFY2(got == c.members, c.ring);
+    }
+    d.reports().clear();
+    d.clearMessages();
+    d.replace("anilha", "");
+    d.key(Qt::Key_Delete);
+    QCOMPARE(d.value("anilha").toString().remove('/').trimmed(), QString());
+    d.click("confirmar");
+    QCOMPARE(d.messages(), QStringList{"Tem de introduzir o número da anilha."});
+    QCOMPARE(d.reports().count(), 0);
     QCOMPARE(d.focused(), "anilha");
 }
 

@@ -39,12 +39,14 @@ int searchRing(Db &db, const QString &ring, QString *error)
     if (!scratch::limpa_bk(db, QStringLiteral("bk_c_p"), &err))
         return fault(err);
     // The keys are compared as text: the year first, then the number as typed.
+    // Only a movement with both ends of its range is a range: a blank end has a
+    // blank key, below every ring, and would name its buyer for nearly any ring.
     const QString k1 = keys::sql::chave_anilha(QStringLiteral("anilha1")).sql;
     const QString k2 = keys::sql::chave_anilha(QStringLiteral("anilha2")).sql;
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"socio\" FROM %1 WHERE \"_deleted\" = 0 AND (trim(\"anilha1\") <> '' OR "
-                             "trim(\"anilha2\") <> '') AND %2 <= ? AND ? <= %3 ORDER BY \"socio\", \"data\", \"doc\", rowid")
+    q.prepare(QStringLiteral("SELECT \"socio\" FROM %1 WHERE \"_deleted\" = 0 AND trim(%2) <> '' AND trim(%3) <> '' "
+                             "AND %2 <= ? AND ? <= %3 ORDER BY \"socio\", \"data\", \"doc\", rowid")
                   .arg(db.ref(QStringLiteral("cp_socio")), k1, k2));
     const QString key = keys::chave_anilha(keys::pad(ring, 10));
     q.addBindValue(key);
@@ -116,6 +118,10 @@ void ConAnilhaForm::confirmar()
     setPub(QStringLiteral("titulo"), QStringLiteral("Pesquisa de anilha."));
     setPub(QStringLiteral("tipo"), QString());
     QString err;
+    if (QString(anilha->value()).remove(QLatin1Char('/')).trimmed().isEmpty()) {
+        fail(QStringLiteral("Tem de introduzir o número da anilha."), anilha);
+        return;
+    }
     const int n = searchRing(db(), anilha->value(), &err);
     if (n < 0) {
         fail(err, anilha);

@@ -86,10 +86,13 @@ CpGeralForm::CpGeralForm() : Form(QStringLiteral("cp_geral"))
     xtipo->setReadOnly(true);
     xtipo->setFocusPolicy(Qt::NoFocus);
     xtipo->setMaximumWidth(30);
+    // Quantity and unit price take a sign, so that the checks can refuse a negative one.
     xquant = new AmountEdit(this);
     xquant->setObjectName(QStringLiteral("xquant"));
+    xquant->setAllowNegative(true);
     xpreco_un = new AmountEdit(this);
     xpreco_un->setObjectName(QStringLiteral("xpreco_un"));
+    xpreco_un->setAllowNegative(true);
     xtotal = new AmountEdit(this);
     xtotal->setObjectName(QStringLiteral("xtotal"));
     xtotal->setAllowNegative(true);
@@ -292,7 +295,8 @@ void CpGeralForm::browse()
     grid->setEnabled(true);
     focusNow(grid);
     clearFields();
-    for (QWidget *w : std::initializer_list<QWidget *>{xdata, xcodigo, xnome_cp, xquant, xpreco_un})
+    // The read-only type and total go grey with the rest of the entry.
+    for (QWidget *w : std::initializer_list<QWidget *>{xdata, xcodigo, xnome_cp, xtipo, xquant, xpreco_un, xtotal})
         w->setEnabled(false);
     guardarB->setEnabled(false);
     reverterB->setEnabled(false);
@@ -302,7 +306,7 @@ void CpGeralForm::browse()
 
 void CpGeralForm::entry()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{xdata, xcodigo, xnome_cp, xquant, xpreco_un})
+    for (QWidget *w : std::initializer_list<QWidget *>{xdata, xcodigo, xnome_cp, xtipo, xquant, xpreco_un, xtotal})
         w->setEnabled(true);
     guardarB->setEnabled(true);
     reverterB->setEnabled(true);

@@ -604,7 +604,9 @@ bool fillTreasury(Db &db, const QDate &d1, const QDate &d2, bool opening, Treasu
     CodeTotals period(chart, DuesNames::treasury());
     s.fed = opening;
     s.labels = false;
-    s.d1 = d1;
+    // Undated movements are in the opening balance already: with no first day
+    // the period starts at the first real date, so each movement counts once.
+    s.d1 = opening && !d1.isValid() ? QDate(1, 1, 1) : d1;
     s.d2 = d2;
     if (!merge(db, s, [&](const Movement &m) { period.add(m); }, error))
         return false;

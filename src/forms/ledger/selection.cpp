@@ -175,6 +175,12 @@ QString SelectionForm::seleccao2() const
 
 void SelectionForm::printNow()
 {
+    // The names follow the codes printed, also when "Imprimir" is clicked
+    // straight from a code field.
+    if (codes_) {
+        nome_cp1->setText(codeName(xcp1->value()));
+        nome_cp2->setText(codeName(xcp2->value()));
+    }
     print();
     focusNow(codes_ ? static_cast<QWidget *>(xcp1) : xDATA1);
 }
