@@ -205,9 +205,11 @@ void DuesTest::lists_checks_data()
     QTest::newRow("month 13") << "lpag_sn" << "1" << "9" << "13" << "2019" << "Preencha um mês válido." << "xmes";
     QTest::newRow("year 0") << "lpag_sn" << "1" << "9" << "12" << "0" << "Preencha o ano que deseja analisar." << "xano";
     QTest::newRow("year 1949") << "lpag_snf" << "5" << "5" << "" << "1949" << "Preencha um ano válido." << "xano";
-    QTest::newRow("year 2031") << "lpag_sns" << "5" << "5" << "" << "2031" << "Preencha um ano válido." << "xano";
     QTest::newRow("year 1950") << "lpag_sn" << "5" << "5" << "1" << "1950" << "" << "xlocal1";
-    QTest::newRow("year 2030") << "lpag_snf" << "5" << "5" << "" << "2030" << "" << "xlocal1";
+    // No fixed upper year: the coming seasons are listed.
+    QTest::newRow("year 2027") << "lpag_sns" << "5" << "5" << "" << "2027" << "" << "xlocal1";
+    QTest::newRow("year 2045") << "lpag_snf" << "5" << "5" << "" << "2045" << "" << "xlocal1";
+    QTest::newRow("year 9999") << "lpag_sn" << "5" << "5" << "12" << "9999" << "" << "xlocal1";
 }
 
 void DuesTest::lists_checks()

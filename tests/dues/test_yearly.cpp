@@ -104,8 +104,9 @@ void DuesTest::yearly_years_data()
     for (const char *f : {"quotasf", "quotass"}) {
         QTest::addRow("%s 1999", f) << f << 1999 << bad;
         QTest::addRow("%s 2000", f) << f << 2000 << QString();
-        QTest::addRow("%s 2030", f) << f << 2030 << QString();
-        QTest::addRow("%s 2031", f) << f << 2031 << bad;
+        // No fixed upper year: the coming seasons are accepted.
+        QTest::addRow("%s 2027", f) << f << 2027 << QString();
+        QTest::addRow("%s 2045", f) << f << 2045 << QString();
         QTest::addRow("%s 0", f) << f << 0 << QString();
     }
 }

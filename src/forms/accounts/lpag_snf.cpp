@@ -237,7 +237,7 @@ bool DuesListForm::printChecks()
         fail(QStringLiteral("Preencha o ano que deseja analisar."), xano);
         return false;
     }
-    if (xano->value() < kFirstYear || xano->value() > kLastYear) {
+    if (xano->value() < kFirstYear) {
         fail(QStringLiteral("Preencha um ano válido."), xano);
         return false;
     }

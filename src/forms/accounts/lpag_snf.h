@@ -36,9 +36,9 @@ public:
     static Spec federation();
     static Spec insurance();
 
-    // The years the lists accept.
+    // The first year the lists accept; the year field's four digits are the
+    // only upper bound, so the current season is never refused.
     static constexpr int kFirstYear = 1950;
-    static constexpr int kLastYear = 2030;
 
     explicit DuesListForm(const Spec &spec);
     ~DuesListForm() override;

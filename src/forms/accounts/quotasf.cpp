@@ -112,7 +112,8 @@ void YearlyDuesForm::leaveYear(bool byKey)
     const qint64 y = xano->value();
     if (y == 0)
         return;
-    if (y < 2000 || y > 2030) {
+    // No upper year but the field's four digits: the coming seasons are accepted.
+    if (y < 2000) {
         fail(QStringLiteral("Introduza um ano correcto."), xano);
         return;
     }

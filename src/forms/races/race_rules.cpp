@@ -129,7 +129,7 @@ QString rewriteSeconds(const QString &typed)
 
 std::optional<Refusal> checkRace(const RaceInput &in, const std::function<bool(const QString &)> &groupExists)
 {
-    if (in.ano < 1990 || in.ano > 2020 || in.ano != in.seasonYear)
+    if (in.ano < 1990 || in.ano != in.seasonYear)
         return Refusal{1, QStringLiteral("Preencha correctamente o ano de concurso."), QStringLiteral("xano")};
     const int dateYear = in.data.isValid() ? in.data.year() : 0;
     if (dateYear != in.ano)
