@@ -11,6 +11,7 @@
 #include "ui/mainwindow.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -58,7 +59,12 @@ QString live(FormDriver &d, const QString &sql)
 class TestRaces : public QObject {
     Q_OBJECT
 private slots:
-    void init() { settings(QStringLiteral("N"), QStringLiteral("G"), 2012); }
+    void init()
+    {
+        settings(QStringLiteral("N"), QStringLiteral("G"), 2012);
+        // The race-list pages of every save go here.
+        setPub(QStringLiteral("tconfig_nxro"), site_.path());
+    }
 
     void timeRewrite_data();
     void timeRewrite();
@@ -79,6 +85,8 @@ private slots:
     void finalRefusals();
     void seasonRefusal();
     void zones();
+    void zoneTimeWithChain_data();
+    void zoneTimeWithChain();
     void classification();
     void placePicker();
     void undoAndDelete();
@@ -88,7 +96,12 @@ private slots:
     void yearLeftLooksUp();
     void zoneGridTyping();
     void sitePages();
+    void pagesNotWritten_data();
+    void pagesNotWritten();
     void shot();
+
+private:
+    QTemporaryDir site_;
 };
 
 // ---- plain computations ----
@@ -183,7 +196,9 @@ void TestRaces::chain_data()
     QTest::newRow("passes") << 2012 << d << "090" << "180" << "59" << "59.9" << "" << 0;
     QTest::newRow("lat -90") << 2012 << d << "-90" << "-99" << "00" << "00.0" << "" << 0;
     QTest::newRow("other season") << 2011 << QDate(2011, 5, 1) << "" << "" << "" << "" << "" << 1;
-    QTest::newRow("year 2021") << 2021 << QDate(2021, 5, 1) << "" << "" << "" << "" << "" << 1;
+    QTest::newRow("year 1989") << 1989 << QDate(1989, 5, 1) << "" << "" << "" << "" << "" << 1;
+    QTest::newRow("season 2027") << 2027 << QDate(2027, 5, 1) << "" << "" << "" << "" << "" << 0;
+    QTest::newRow("season 2045") << 2045 << QDate(2045, 5, 1) << "" << "" << "" << "" << "" << 0;
     QTest::newRow("empty date") << 2012 << QDate() << "" << "" << "" << "" << "" << 2;
     QTest::newRow("lat 91") << 2012 << d << "091" << "" << "" << "" << "" << 3;
     QTest::newRow("lat 120") << 2012 << d << "120" << "120" << "" << "" << "" << 3;
@@ -207,7 +222,8 @@ void TestRaces::chain()
     QFETCH(int, test);
     races::RaceInput in;
     in.ano = ano;
-    in.seasonYear = ano == 2021 ? 2021 : 2012;
+    // The season year is the race's own, but for the row of another season.
+    in.seasonYear = ano == 2011 ? 2012 : ano;
     in.data = data;
     in.grau1 = grau1;
     in.grau2 = grau2;
@@ -302,9 +318,10 @@ void TestRaces::keyCheck_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::newRow("1990") << 1990 << 1 << "" << "xnome";
-    QTest::newRow("2020") << 2020 << 1 << "" << "xnome";
+    QTest::newRow("2027") << 2027 << 1 << "" << "xnome";
+    QTest::newRow("2045") << 2045 << 1 << "" << "xnome";
+    QTest::newRow("9999") << 9999 << 1 << "" << "xnome";
     QTest::newRow("1989") << 1989 << 1 << "Preencha correctamente o ano de concurso." << "xano";
-    QTest::newRow("2021") << 2021 << 1 << "Preencha correctamente o ano de concurso." << "xano";
     QTest::newRow("number 0") << 2012 << 0 << "Preencha o numero de concurso." << "xnumero";
 }
 
@@ -574,6 +591,43 @@ void TestRaces::zones()
     // The replaced rows stay stored as deleted; the working copy is empty.
     QCOMPARE(d.scalar("SELECT count(*) FROM horas WHERE _deleted = 1").toInt(), 2);
     QCOMPARE(d.scalar("SELECT count(*) FROM horast").toInt(), 0);
+}
+
+void TestRaces::zoneTimeWithChain_data()
+{
+    QTest::addColumn<int>("season");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("chainMessage");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("date of another year") << 2012 << "01052011" << "O ano da data tem de ser igual ao ano do concurso."
+                                          << "xdata";
+    QTest::newRow("another season") << 2013 << "12052012" << "Preencha correctamente o ano de concurso." << "xano";
+}
+
+void TestRaces::zoneTimeWithChain()
+{
+    QFETCH(int, season);
+    QFETCH(QString, date);
+    QFETCH(QString, chainMessage);
+    QFETCH(QString, focus);
+    FormDriver d;
+    settings("S", "G", season);
+    addRow(d, "tzonas", {{"zona", "N"}, {"nomezona", "Norte"}});
+    storedRace(d);
+    QVERIFY(d.open("concurso"));
+    enterKey(d, 2012, 7);
+    QVERIFY(d.selectPage("pageframe1", "Horas de Solta"));
+    d.get<QTableWidget>("Grid2")->item(0, 2)->setText("24:00:00");
+    QVERIFY(d.selectPage("pageframe1", "Editar"));
+    QVERIFY(d.replace("xdata", date));
+    QVERIFY(d.focus("xnome"));
+    d.clearMessages();
+    QVERIFY(d.click("guardar"));
+    // The zone times are tested whatever the chain gave.
+    QCOMPARE(d.takeMessages(), (QStringList{chainMessage, "A hora introduzida na zona N  está incorrecta."}));
+    QCOMPARE(d.focused(), focus);
+    QCOMPARE(d.scalar("SELECT count(*) FROM horas").toInt(), 0);
+    QCOMPARE(live(d, "SELECT data FROM concurso"), QString("2012-05-12"));
 }
 
 void TestRaces::classification()
@@ -868,6 +922,56 @@ void TestRaces::sitePages()
     QVERIFY(z.click("sair"));
     QVERIFY(QDir(zsite).entryList({"conc1*.htm"}).size() > 0);
     setPub("tconfig_nxro", QString());
+}
+
+void TestRaces::pagesNotWritten_data()
+{
+    // folder: "" unset, "file" a file where the folder should be, "page" a
+    // folder whose provas.htm is a folder. %1 in the reason: the folder.
+    QTest::addColumn<QString>("zones");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no folder") << "N" << "" << "A pasta das páginas não está definida.";
+    QTest::newRow("not a folder") << "N" << "file" << "A pasta das páginas %1 não existe.";
+    QTest::newRow("page not writable") << "N" << "page" << "Não foi possível gravar %1/provas.htm";
+    QTest::newRow("zones, no folder") << "S" << "" << "A pasta das páginas não está definida.";
+}
+
+void TestRaces::pagesNotWritten()
+{
+    QFETCH(QString, zones);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    FormDriver d;
+    settings(zones, "G", 2012);
+    QString path;
+    if (!folder.isEmpty()) {
+        path = d.home() + "/site";
+        if (folder == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(path + "/provas.htm"));
+        }
+        reason = reason.arg(path);
+    }
+    setPub("tconfig_nxro", path);
+    QVERIFY(d.open("concurso"));
+    enterKey(d, 2012, 5);
+    QVERIFY(d.replace("xdata", "12052012"));
+    QVERIFY(d.click("guardar"));
+    // The race is stored, and the save says that its pages are not.
+    const QStringList shown = d.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith("O concurso foi gravado, mas as páginas dos concursos não foram escritas. " + reason),
+             qPrintable(shown.first()));
+    QCOMPARE(d.scalar("SELECT count(*) FROM concurso WHERE _deleted = 0").toInt(), 1);
+    QVERIFY(d.isEnabled("xano") && !d.isEnabled("guardar"));
+    if (zones == "S") {
+        QVERIFY(d.click("sair"));
+        QTRY_COMPARE(d.messages().size(), 1);
+        QCOMPARE(d.messages().first(), "As listas de concursos das zonas não foram escritas. " + reason);
+    }
 }
 
 void TestRaces::shot()

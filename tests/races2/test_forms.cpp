@@ -282,6 +282,40 @@ void TestRaces2::groupsDeleteGuardAndPrint()
     QCOMPARE(d.focused(), QStringLiteral("xcodigo"));
 }
 
+void TestRaces2::groupKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");     // "" when refused
+    QTest::newRow("letter") << "q" << "Q";
+    QTest::newRow("digit") << "7" << "7";
+    QTest::newRow("hyphen") << "-" << "";
+    QTest::newRow("dot") << "." << "";
+    QTest::newRow("accented") << "é" << "";
+    QTest::newRow("slash") << "/" << "";
+}
+
+void TestRaces2::groupKeys()
+{
+    // The code names the group's pages: a letter or a digit only.
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    FormDriver d;
+    QVERIFY(d.open(QStringLiteral("grupos")));
+    QVERIFY(d.type(QStringLiteral("xcodigo"), typed));
+    QVERIFY(d.tab());
+    if (stored.isEmpty()) {
+        QCOMPARE(d.takeMessages(),
+                 QStringList{QStringLiteral("O código de Grupo só pode ser uma letra (A a Z) ou um algarismo.")});
+        QCOMPARE(d.focused(), QStringLiteral("xcodigo"));
+        QVERIFY(!d.click(QStringLiteral("guardar")));        // never unlocked
+    } else {
+        QVERIFY(d.type(QStringLiteral("xnome"), QStringLiteral("Grupo")));
+        QVERIFY(d.click(QStringLiteral("guardar")));
+        QCOMPARE(d.messages(), QStringList());
+    }
+    QCOMPARE(d.scalar(QStringLiteral("SELECT group_concat(codigo) FROM grupos")).toString(), stored);
+}
+
 // ---- copy of classification files ----
 
 namespace {
@@ -364,7 +398,8 @@ void TestRaces2::copyFloppyOneRace()
     QCOMPARE(f.rec.launches.at(0).arguments.at(0), QStringLiteral("9007"));
     QCOMPARE(f.rec.launches.at(0).arguments.at(1), f.results);
     QVERIFY(f.rec.launches.at(0).arguments.at(2).endsWith(QLatin1Char('/')));
-    QVERIFY(f.rec.launches.at(0).detached);
+    // Waited for: its outcome is what the message tells.
+    QVERIFY(!f.rec.launches.at(0).detached);
     // Displays cleared except the name; focus to the year.
     QCOMPARE(d.text(QStringLiteral("xtipo")), QString());
     QCOMPARE(d.text(QStringLiteral("xnome")).trimmed(), QStringLiteral("Faro"));
@@ -458,6 +493,52 @@ void TestRaces2::copyAllRacesAndZones()
     QCOMPARE(f.rec.launches.at(0).arguments.at(0), f.results);
     // With zones only nota.bmp is ensured.
     QCOMPARE(QDir(f.results).entryList(QDir::Files), QStringList{QStringLiteral("nota.bmp")});
+}
+
+void TestRaces2::copyRefusedOrFailed_data()
+{
+    // entity "1" or "3" (club level); nxro/nxrco: "ok" the fixture's folder,
+    // "" unset, "gone" a folder that is not there; exit code of the script.
+    QTest::addColumn<QString>("entity");
+    QTest::addColumn<QString>("nxro");
+    QTest::addColumn<QString>("nxrco");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("started");
+    const QString unset = QStringLiteral("A pasta das classificações não está definida (%1, na secção [racing] do zrm.ini).");
+    QTest::newRow("copy failed") << "1" << "ok" << "" << 1 << "Os ficheiros de classificações não foram copiados." << true;
+    QTest::newRow("no results folder") << "1" << "" << "ok" << 0 << unset.arg("results_folder") << false;
+    QTest::newRow("results folder gone") << "1" << "gone" << "" << 0 << "A pasta das classificações %1 não existe." << false;
+    QTest::newRow("club: no club folder") << "3" << "ok" << "" << 0 << unset.arg("club_results_folder") << false;
+    QTest::newRow("club: both folders") << "3" << "ok" << "ok" << 0 << "Procedimento Terminado" << true;
+}
+
+void TestRaces2::copyRefusedOrFailed()
+{
+    QFETCH(QString, entity);
+    QFETCH(QString, nxro);
+    QFETCH(QString, nxrco);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, started);
+    CopyFixture f;
+    FormDriver &d = f.d;
+    const QString gone = QDir(d.home()).filePath(QStringLiteral("nao_existe"));
+    auto folder = [&](const QString &kind) { return kind == "ok" ? f.results : kind == "gone" ? gone : QString(); };
+    setPub(QStringLiteral("tconfig_col_ass"), entity);
+    setPub(QStringLiteral("tconfig_nxro"), folder(nxro));
+    setPub(QStringLiteral("tconfig_nxrco"), folder(nxrco));
+    f.rec.exitCode = exitCode;
+    race(d, 2009, 7);
+    QVERIFY(d.open(QStringLiteral("cop_fic")));
+    QVERIFY(d.replace(QStringLiteral("xano"), QStringLiteral("2009")));
+    QVERIFY(d.replace(QStringLiteral("xnumero"), QStringLiteral("7")));
+    QVERIFY(d.click(QStringLiteral("confirmar")));
+    QCOMPARE(d.takeMessages(), QStringList{message.contains("%1") ? message.arg(gone) : message});
+    QCOMPARE(f.rec.launches.size(), started ? 1 : 0);
+    // Refused before anything: no page made.
+    QCOMPARE(f.has(QStringLiteral("nota.bmp")), started);
+    QCOMPARE(d.focused(), QStringLiteral("xano"));
 }
 
 void TestRaces2::copyScripts()

@@ -18,12 +18,16 @@ private slots:
     // groups
     void groupsSaveAndChecks();
     void groupsDeleteGuardAndPrint();
+    void groupKeys_data();
+    void groupKeys();
     // copy of classification files
     void copyNoRaces();
     void copyFloppyOneRace();
     void copyFolderChecksAndMemory();
     void copyStartsAfreshOnActivation();
     void copyAllRacesAndZones();
+    void copyRefusedOrFailed_data();
+    void copyRefusedOrFailed();
     void copyScripts();
     void screenshots();
 };

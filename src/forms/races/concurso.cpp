@@ -366,8 +366,9 @@ void ConcursoForm::build()
 
     // "Sair": with zones, the race lists of every zone are written as the form closes.
     connect(this, &Form::closing, this, [this] {
-        if (!second_ && racelist::zonesMode() == racelist::Zones::With)
-            racelist::writeListsWithZones(db(), Store::instance().text(QStringLiteral("nome_socio")));
+        if (!second_ && racelist::zonesMode() == racelist::Zones::With
+            && !racelist::writeListsWithZones(db(), Store::instance().text(QStringLiteral("nome_socio"))))
+            dialogs().info(QStringLiteral("As listas de concursos das zonas não foram escritas. ") + racelist::lastError());
     });
 
     finish();
@@ -643,8 +644,8 @@ bool ConcursoForm::entryBefore(QWidget *c)
         fail(msgTime, before);
         return false;
     }
-    const qint64 ano = xano->value();
-    if (ano < 1990 || ano > 2020) {
+    // The year field's four digits are the only upper bound.
+    if (xano->value() < 1990) {
         fail(msgYear, xano);
         return false;
     }
@@ -772,6 +773,15 @@ void ConcursoForm::finalCheck()
     in.oficial = Optiongroup2->value().toString() != N;
     in.grupo = xGRUPO->value();
     const auto refusal = races::checkRace(in, [this](const QString &c) { return groupExists(c); });
+    // The zone times are tested whatever the chain gave: read them before a
+    // refused year sends the form back to key entry.
+    QList<std::pair<QString, QString>> times;
+    horast.setOrder(QStringLiteral("horast"));
+    for (bool ok = horast.first(); ok && !horast.eof(); ok = horast.next())
+        times << std::pair{horast.str(QStringLiteral("zona")), horast.str(QStringLiteral("hora"))};
+    const QString zoneRefusal = races::zoneTimeRefusal(times);
+
+    QWidget *chainTarget = nullptr;
     if (refusal) {
         if (refusal->test == 1) {
             // The edit is abandoned: key state with the empty key.
@@ -781,25 +791,28 @@ void ConcursoForm::finalCheck()
         } else if (refusal->emptiesField) {
             clearField(control(refusal->control));
         }
-        fail(refusal->message, control(refusal->control));
+        chainTarget = control(refusal->control);
     }
     normaliseCoordinates();
 
-    QList<std::pair<QString, QString>> times;
-    horast.setOrder(QStringLiteral("horast"));
-    for (bool ok = horast.first(); ok && !horast.eof(); ok = horast.next())
-        times << std::pair{horast.str(QStringLiteral("zona")), horast.str(QStringLiteral("hora"))};
-    const QString zoneRefusal = races::zoneTimeRefusal(times);
-    if (!zoneRefusal.isEmpty() && !refusal) {
-        // One box at a time: the zone times are reported once the chain passes.
+    if (refusal && !zoneRefusal.isEmpty()) {
+        // Both boxes, the chain's first; the focus then goes to the chain's
+        // field (a refused year has left the zone page behind).
+        fail(refusal->message);
+        fail(zoneRefusal, chainTarget);
+    } else if (refusal) {
+        fail(refusal->message, chainTarget);
+    } else if (!zoneRefusal.isEmpty()) {
         // With zones the page of the zone times takes the focus; without
         // them (the page is disabled) the focus stays on "Guardar".
         fail(zoneRefusal);
         if (pages()->isTabEnabled(2))
             later([this] { pages()->setCurrentIndex(2); });
     }
-    if (racelist::zonesMode() == racelist::Zones::With)
-        racelist::writeIndexWithZones(db(), Store::instance().text(QStringLiteral("nome_socio")));
+    indexError_.clear();
+    if (racelist::zonesMode() == racelist::Zones::With
+        && !racelist::writeIndexWithZones(db(), Store::instance().text(QStringLiteral("nome_socio"))))
+        indexError_ = racelist::lastError();
     finalCheckPassed_ = !refusal && zoneRefusal.isEmpty();
 }
 
@@ -878,11 +891,18 @@ void ConcursoForm::save()
         showWriteError();
     if (!written)
         return;
-    if (racelist::zonesMode() == racelist::Zones::Without)
-        racelist::writeSiteWithoutZones(db(), Store::instance().text(QStringLiteral("nome_socio")));
+    QString pagesError = indexError_;
+    if (racelist::zonesMode() == racelist::Zones::Without
+        && !racelist::writeSiteWithoutZones(db(), Store::instance().text(QStringLiteral("nome_socio"))))
+        pagesError = racelist::lastError();
     novo_ = false;
-    QuietFocus quiet(this);
-    toKeyState();
+    {
+        QuietFocus quiet(this);
+        toKeyState();
+    }
+    // The race is stored; the club is told that its site is behind.
+    if (!pagesError.isEmpty())
+        fail(QStringLiteral("O concurso foi gravado, mas as páginas dos concursos não foram escritas. ") + pagesError);
 }
 
 void ConcursoForm::browse()

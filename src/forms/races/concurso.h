@@ -101,6 +101,7 @@ private:
     QList<qint64> gridRows_;               // horast row of each grid row
     bool fillingGrid_ = false;
     bool finalCheckPassed_ = false;
+    QString indexError_;            // the zones' index page not written by the last final check
     bool second_ = false;           // another copy of the form was open first
     static int openCopies_;
 

@@ -5,7 +5,6 @@
 #include "forms/setup/backup_common.h"
 #include "platform/db.h"
 #include "platform/keys.h"
-#include "platform/launcher.h"
 #include "platform/memfile.h"
 #include "platform/paths.h"
 #include "platform/store.h"
@@ -51,6 +50,27 @@ QString scriptFor(bool floppy, bool oneRace, const QString &files)
 namespace {
 
 const QString kRemembered = QStringLiteral("__expcfic");
+// The pages of a whole season onto a slow medium; a copy that hangs longer is a failure.
+constexpr int copyTimeoutMs = 600000;
+
+// The local path of a results folder setting (written the program's way,
+// "C:\NXR", or as a local path); empty after saying why when it is unset or
+// not there.
+QString resultsFolder(const QString &setting, const QString &iniName)
+{
+    const QString value = Store::instance().text(setting).trimmed();
+    if (value.isEmpty()) {
+        dialogs().info(QStringLiteral("A pasta das classificações não está definida (%1, na secção [racing] do zrm.ini).")
+                           .arg(iniName));
+        return {};
+    }
+    const QString local = paths::map(value);
+    if (local.isEmpty() || !paths::isDir(local)) {
+        dialogs().info(QStringLiteral("A pasta das classificações %1 não existe.").arg(value));
+        return {};
+    }
+    return local;
+}
 
 QLineEdit *display(const char *name, QWidget *parent, int chars)
 {
@@ -331,6 +351,16 @@ void CopFicForm::confirm()
         target = backup::targetArgument(local);
     }
 
+    // The scripts copy from tconfig_nxro; at the club level the placeholders
+    // go to tconfig_nxrco. Without either folder nothing is started.
+    const QString nxro = resultsFolder(QStringLiteral("tconfig_nxro"), QStringLiteral("results_folder"));
+    const bool club = Store::instance().text(QStringLiteral("tconfig_col_ass")) == QLatin1String("3");
+    if (nxro.isEmpty()
+        || (club && resultsFolder(QStringLiteral("tconfig_nxrco"), QStringLiteral("club_results_folder")).isEmpty())) {
+        afterConfirm();
+        return;
+    }
+
     const QString results = racelist::outputFolder();
     racelist::copyNota(results);
     if (Store::instance().text(QStringLiteral("tconfig_temzonas")) == QLatin1String("N"))
@@ -342,24 +372,15 @@ void CopFicForm::confirm()
             dialogs().info(QStringLiteral("Não foi possível guardar a localização em data\\expmem.mem. %1").arg(error).trimmed());
     }
 
-    // The scripts take the results folder as a local path (the setting may be
-    // written the Windows way, "C:\NXR").
-    QString nxro = Store::instance().text(QStringLiteral("tconfig_nxro")).trimmed();
-    const QString nxroLocal = paths::map(nxro);
-    if (!nxroLocal.isEmpty())
-        nxro = nxroLocal;
     QStringList args;
     if (oneRace())
         args << cop_fic::raceCode(int(xano->value()), int(xnumero->value()));
     args << nxro << target;
     const QString script = cop_fic::scriptFor(toFloppy, oneRace(), ficheiros->value().toString());
-    QString error;
-    if (!launcher::startDetached(script, args, &error)) {
-        dialogs().info(QStringLiteral("Não foi possível iniciar a cópia (%1). %2").arg(script, error).trimmed());
-        afterConfirm();
-        return;
-    }
-    dialogs().done();
+    // The copy is waited for, so that its failure is told and not "done".
+    if (backup::runCopy(script, args, QStringLiteral("Os ficheiros de classificações não foram copiados."),
+                        copyTimeoutMs))
+        dialogs().done();
     afterConfirm();
 }
 

@@ -2,7 +2,8 @@
 // cop_fic — "Cópia de ficheiros de Classificações Gerais": hands the
 // classification pages of one race, or of all races, to a copy script that puts
 // them on the floppy (drive A:) or into a folder, after making sure the results
-// folder holds nota.bmp and (without zones) every placeholder page.
+// folder holds nota.bmp and (without zones) every placeholder page. The script
+// is waited for: a copy that failed is told, not reported as done.
 #include "ui/form.h"
 
 class QLabel;

@@ -56,13 +56,33 @@ void GruposForm::keyFromRow() { xcodigo->setValue(grupos.text(QStringLiteral("co
 void GruposForm::resetKey() { xcodigo->setValue(QString()); }
 Table::Values GruposForm::keyValues() const { return {{QStringLiteral("codigo"), code()}}; }
 
+bool GruposForm::codeValid(const QString &code)
+{
+    // The code names the group's result pages ("provoc" + code + ".htm"): a
+    // plain letter or digit only.
+    if (code.size() != 1)
+        return false;
+    const char16_t c = code.at(0).unicode();
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
 bool GruposForm::entryChecks(QWidget *)
 {
     if (keyEmpty()) {
         fail(QStringLiteral("Preencha o código de Grupo."), xcodigo);
         return false;
     }
+    if (!codeValid(xcodigo->value().trimmed())) {
+        fail(QStringLiteral("O código de Grupo só pode ser uma letra (A a Z) ou um algarismo."), xcodigo);
+        return false;
+    }
     return true;
+}
+
+bool GruposForm::saveChecks()
+{
+    // A press of "Guardar" checks the key again: nothing else may be stored.
+    return !keyEmpty() && codeValid(xcodigo->value().trimmed());
 }
 
 QVariantList GruposForm::listKey() const { return {code()}; }

@@ -20,11 +20,17 @@ protected:
     void resetKey() override;
     Table::Values keyValues() const override;
     bool entryChecks(QWidget *entered) override;
+    bool saveChecks() override;
     QVariantList listKey() const override;
     void keyFromList(int row) override;
     QString deleteGuard() override;
     void afterDelete() override;
     void print(QPushButton *button) override;
+
+public:
+    // A typed code the group's pages can be named by: one letter A to Z (either
+    // case) or one digit.
+    static bool codeValid(const QString &code);
 
 private:
     QString code() const;

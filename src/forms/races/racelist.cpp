@@ -18,10 +18,23 @@ namespace {
 
 thread_local QString g_error;
 
+// The first failure of a run is the one told: the later ones follow from it.
 bool fail(const QString &m)
 {
-    g_error = m;
+    if (g_error.isEmpty())
+        g_error = m;
     return false;
+}
+
+// The output folder must be there before anything is written into it.
+bool folderReady(const QString &folder)
+{
+    g_error.clear();
+    if (folder.isEmpty())
+        return fail(QStringLiteral("A pasta das páginas não está definida."));
+    if (!paths::isDir(folder))
+        return fail(QStringLiteral("A pasta das páginas %1 não existe.").arg(folder));
+    return true;
 }
 
 // Fixed fragments of the pages.
@@ -481,7 +494,8 @@ QStringList resultPages(int year, int number, const QString &zone)
 
 bool writeSiteWithoutZones(Db &db, const Site &site)
 {
-    g_error.clear();
+    if (!folderReady(site.folder))
+        return false;
     const QList<Group> gs = groups(db);
     const QList<Race> rs = races(db);
     bool ok = writePage(site.folder, QStringLiteral("provas.htm"), indexWithoutZones(site, gs));
@@ -502,7 +516,8 @@ bool writeSiteWithoutZones(Db &db, const Site &site)
 
 bool ensurePlaceholders(Db &db, const QString &folder)
 {
-    g_error.clear();
+    if (!folderReady(folder))
+        return false;
     for (int k = 1; k <= 6; ++k)
         for (const char t : {'g', 'm', 'f', 'v', 'w'})
             placeholder(folder, QStringLiteral("prova3%1%2.htm").arg(k).arg(QLatin1Char(t)));
@@ -516,7 +531,8 @@ bool ensurePlaceholders(Db &db, const QString &folder)
 
 bool writeIndexWithZones(Db &db, const Site &site)
 {
-    g_error.clear();
+    if (!folderReady(site.folder))
+        return false;
     QStringList pages;
     const QStringList lines = indexWithZones(site, zones(db, true), zones(db, false), groups(db), &pages);
     const bool ok = writePage(site.folder, QStringLiteral("provas.htm"), lines);
@@ -526,7 +542,8 @@ bool writeIndexWithZones(Db &db, const Site &site)
 
 bool writeListsWithZones(Db &db, const Site &site)
 {
-    g_error.clear();
+    if (!folderReady(site.folder))
+        return false;
     const QList<Race> rs = races(db);
     const QList<Zone> zs = zones(db, false);
     bool ok = true;

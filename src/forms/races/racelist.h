@@ -17,8 +17,8 @@
 //   year field receives the focus         -> racelist::copyNota()
 // racelist::zonesMode() tells which of the two applies (any other value: none).
 // Each writer reads concurso, tzonas and grupos through the caller's Db (call it
-// after the save's transaction has committed). No message is shown: failures
-// come back as false (and lastError()) for the caller to log or ignore.
+// after the save's transaction has committed). No message is shown here:
+// failures come back as false (and lastError()) for the caller to tell.
 #include <QString>
 #include <QStringList>
 

@@ -189,6 +189,20 @@ bool scriptReady(const QString &script)
     return false;
 }
 
+bool runCopy(const QString &script, const QStringList &arguments, const QString &failure, int timeoutMs)
+{
+    if (!scriptReady(script))
+        return false;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int code = launcher::run(script, arguments, &error, timeoutMs);
+    QApplication::restoreOverrideCursor();
+    if (code == 0)
+        return true;
+    dialogs().info((failure + QLatin1Char(' ') + error).trimmed());
+    return false;
+}
+
 void setPauseHook(std::function<void(int)> hook) { pauseHook() = std::move(hook); }
 void setQuitHook(std::function<void()> hook) { quitHook() = std::move(hook); }
 

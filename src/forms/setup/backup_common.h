@@ -61,6 +61,12 @@ void finish(Form *from, const QString &script, const QString &target);
 // Whether the script is there; says so when it is not.
 bool scriptReady(const QString &script);
 
+// A copy script run and waited for (the wait cursor meanwhile, at most
+// timeoutMs), so that its failure is told rather than "done": true when it
+// ended with code 0; otherwise false after one message, `failure` followed by
+// the reason (or the missing script's own message).
+bool runCopy(const QString &script, const QStringList &arguments, const QString &failure, int timeoutMs);
+
 // Test seams: what pause() and the quit do instead (an empty function puts the
 // real one back).
 void setPauseHook(std::function<void(int ms)> hook);

@@ -1,12 +1,10 @@
 #include "forms/setup/cop_rec.h"
 
 #include "forms/setup/backup_common.h"
-#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "ui/dialogs.h"
 #include "ui/registry.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,17 +85,10 @@ void CopRec::copy()
         checkCensus();
         return;
     }
-    if (!backup::scriptReady(QStringLiteral("cop_rec")))
-        return;
     // The copy is waited for, so that its failure is told and not "done".
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int code = launcher::run(QStringLiteral("cop_rec"),
-                                   {backup::targetArgument(paths::resolve(censusFolder())), backup::floppyArgument()},
-                                   &error, copyTimeoutMs);
-    QApplication::restoreOverrideCursor();
-    if (code != 0) {
-        dialogs().info(QStringLiteral("Os ficheiros do TAVREL não foram copiados para a disquete. %1").arg(error).trimmed());
+    if (!backup::runCopy(QStringLiteral("cop_rec"),
+                         {backup::targetArgument(paths::resolve(censusFolder())), backup::floppyArgument()},
+                         QStringLiteral("Os ficheiros do TAVREL não foram copiados para a disquete."), copyTimeoutMs)) {
         focusNow(confirmar);
         return;
     }
