@@ -2,6 +2,16 @@
 set -euo pipefail
 ZRM_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZRM_BUILD=${ZRM_BUILD:-$ZRM_SRC/build}
+ZRM_CMAKE_OPTIONS=()
+
+# The build folder and settings of the run under the sanitizers.
+zrm_sanitize() {
+    ZRM_BUILD=${ZRM_SANITIZE_BUILD:-$ZRM_SRC/build-san}
+    ZRM_CMAKE_OPTIONS=(-DZRM_SANITIZE=ON)
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ZRM_SRC/tools/lsan.supp:print_suppressions=0}
+}
 
 zrm_install_packages() {
     local missing=()
@@ -20,7 +30,7 @@ zrm_install_packages() {
 
 zrm_build() {
     if [[ ! -f "$ZRM_BUILD/build.ninja" ]]; then
-        cmake -S "$ZRM_SRC" -B "$ZRM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake -S "$ZRM_SRC" -B "$ZRM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ZRM_CMAKE_OPTIONS[@]+"${ZRM_CMAKE_OPTIONS[@]}"}"
     fi
     cmake --build "$ZRM_BUILD" -j "$(nproc)"
 }

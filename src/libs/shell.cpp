@@ -1,5 +1,6 @@
 #include "libs/shell.h"
 
+#include "libs/backup_outcome.h"
 #include "libs/botoes.h"
 #include "libs/login.h"
 #include "libs/startup.h"
@@ -62,6 +63,7 @@ bool Shell::start(const StartOptions &o)
         dialogs().message(cannotRun() + QStringLiteral("\n\n") + error, caption, BoxIcon::Critical);
         return false;
     }
+    backup_outcome::tidy(paths::programFolder());
     // One program per program folder: a second start shows the message and
     // leaves the running one, its window, menu and forms as they are.
     lock_ = std::make_unique<InstanceLock>(paths::dataFolder());
@@ -193,6 +195,7 @@ void Shell::runStartup(Login *login)
         for (const QString &p : problems)
             dialogs().info(p);
     });
+    backup_outcome::show(paths::programFolder());
     emit startupDone();
 }
 

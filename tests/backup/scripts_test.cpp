@@ -3,6 +3,7 @@
 #include "scripts_test.h"
 #include "scripttools.h"
 
+#include "libs/backup_outcome.h"
 #include "platform/instancelock.h"
 
 #include <QDir>
@@ -11,9 +12,12 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <csignal>
 
 using namespace backuptest;
 
@@ -100,13 +104,64 @@ struct Site {
 
 QString slash(const QString &dir) { return dir + '/'; }
 
+// An executable shell script dir/name standing in for a command.
+QString tool(const QString &dir, const QString &name, const QString &body)
+{
+    const QString path = dir + '/' + name;
+    writeFile(path, ("#!/bin/sh\n" + body + '\n').toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 // An arj that takes its time over one command before doing it.
 QString slowArj(const QString &dir, const QString &command)
 {
-    const QString fake = dir + "/slowarj";
-    writeFile(fake, QString("#!/bin/sh\n[ \"$1\" = %1 ] && sleep 0.7\nexec arj \"$@\"\n").arg(command).toUtf8());
-    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return fake;
+    return tool(dir, "slowarj", QString("[ \"$1\" = %1 ] && sleep 0.7\nexec arj \"$@\"").arg(command));
+}
+
+// What the next start of the program tells of the last backup or restore.
+QString outcome(const Site &s) { return zrm::backup_outcome::take(s.home).text; }
+
+bool lockFree(const Site &s)
+{
+    zrm::InstanceLock lock(s.data);
+    return lock.tryLock() == zrm::InstanceLock::Result::Acquired;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// Changes one name stored in an arj archive to another of the same length and
+// makes its header's check sum right again: an archive crafted by hand.
+bool renameEntry(const QString &archive, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray b = readFile(archive);
+    const qsizetype at = b.indexOf(from + '\0');
+    const qsizetype header = at < 0 ? -1 : b.lastIndexOf("\x60\xEA", at);
+    if (header < 0 || from.size() != to.size())
+        return false;
+    const int size = quint8(b[header + 2]) | quint8(b[header + 3]) << 8;
+    b.replace(at, to.size(), to);
+    const quint32 crc = crc32(b.mid(header + 4, size));
+    for (int i = 0; i < 4; ++i)
+        b[header + 4 + size + i] = char(crc >> (8 * i));
+    return writeFile(archive, b);
+}
+
+// Kills the process whose id a stand-in wrote into pidFile.
+void killListed(const QString &pidFile)
+{
+    const qint64 pid = readFile(pidFile).trimmed().toLongLong();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 } // namespace
@@ -124,6 +179,8 @@ void ScriptsTest::dataBackupThenRestoreBringsTheDataBack()
     QVERIFY(QFile::exists(s.archive()));
     for (const QString &n : archiveNames(s.archive()))
         QVERIFY2(n == "data" || n.startsWith("data/"), qPrintable(n));
+    QCOMPARE(outcome(s), QString("A última cópia de segurança foi feita com sucesso."));
+    QCOMPARE(outcome(s), QString()); // told once
 
     // Changes after the backup: a row, a new file, a removed template.
     QVERIFY(s.addCategory(51, "NOVOS"));
@@ -138,6 +195,7 @@ void ScriptsTest::dataBackupThenRestoreBringsTheDataBack()
     QCOMPARE(snapshot(s.data), before);
     QCOMPARE(s.categories(), rows);
     QCOMPARE(s.leftovers(), QStringList());
+    QCOMPARE(outcome(s), QString("A última reposição de cópias foi feita com sucesso."));
 }
 
 void ScriptsTest::damagedArchiveIsRefused_data()
@@ -204,24 +262,38 @@ void ScriptsTest::backupReplacesAnOlderArchiveWhole()
     QVERIFY(!QFile::exists(s.data + "/gone.db"));
 }
 
+void ScriptsTest::failedBackupKeepsTheOlderArchive_data()
+{
+    QTest::addColumn<QString>("arj");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("verification fails") << "[ \"$1\" = t ] && exit 3\nexec arj \"$@\""
+        << "a nova cópia não passou a verificação (erro de CRC nos dados); a anterior foi mantida";
+    QTest::newRow("unpacking fails") << "[ \"$1\" = x ] && exit 2\nexec arj \"$@\""
+        << "a nova cópia não pode ser reposta (o arj terminou com o erro 2); a anterior foi mantida";
+    // The unpacked copy differs from what was archived: a file that would not come back.
+    QTest::newRow("unpacks to other bytes")
+        << "[ \"$1\" = x ] || exec arj \"$@\"\nfor a; do last=$a; done\narj \"$@\" && echo outro > \"$last/data/tlw.db\""
+        << "a nova cópia de data não é igual ao original; a anterior foi mantida";
+}
+
 void ScriptsTest::failedBackupKeepsTheOlderArchive()
 {
+    QFETCH(QString, arj);
+    QFETCH(QString, reason);
     Site s;
     QVERIFY(s.ok);
     Run r = runScript(s.home, "segurdc.sh", {slash(s.target)});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QByteArray older = readFile(s.archive());
 
-    // An arj whose verification fails.
-    const QString fake = s.root.path() + "/P/fakearj";
-    QVERIFY(writeFile(fake, "#!/bin/sh\n[ \"$1\" = t ] && exit 3\nexec arj \"$@\"\n"));
-    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString fake = tool(s.root.path() + "/P", "fakearj", arj);
     QVERIFY(s.addCategory(70, "OUTRA"));
     r = runScript(s.home, "segurdc.sh", {slash(s.target)}, {{"ZRM_ARJ", fake}});
     QVERIFY(r.finished);
     QVERIFY(r.exitCode != 0);
     QCOMPARE(readFile(s.archive()), older);
     QCOMPARE(s.leftovers(), QStringList());
+    QCOMPARE(outcome(s), "A última cópia de segurança não foi feita: " + reason + ".");
 }
 
 void ScriptsTest::totalBackupIntoTheProgramFolder()
@@ -384,4 +456,225 @@ void ScriptsTest::programCannotStartWhileAScriptWorks()
     QCOMPARE(p->exitCode(), 0);
     QVERIFY(!QFile::exists(lock));
     QCOMPARE(second.tryLock(), zrm::InstanceLock::Result::Acquired);
+}
+
+// ---- archives no backup of ours makes, arj that never ends, links, kills ----
+
+void ScriptsTest::restoreRefusesNamesNoBackupHolds_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    // The one arj unpacks for ever, at full speed, and writes outside its folder.
+    QTest::newRow("backslashes") << QByteArray("..\\..\\..\\..\\..\\..\\xy");
+    QTest::newRow("parent folder") << QByteArray("data/../../../../xyz");
+    QTest::newRow("absolute") << QByteArray("/tmp/zrm-outside-xyz");
+    QTest::newRow("drive") << QByteArray("C:data/outside");
+    QTest::newRow("line break") << QByteArray("data/x\n/../../../x");
+    QTest::newRow("control character") << QByteArray("data/a\x01" "b");
+    QTest::newRow("hidden top entry") << QByteArray(".zrm-outcome");
+    // Empty: a symbolic link, as arj itself keeps one.
+    QTest::newRow("link") << QByteArray();
+}
+
+void ScriptsTest::restoreRefusesNamesNoBackupHolds()
+{
+    QFETCH(QByteArray, name);
+    Site s;
+    QVERIFY(s.ok);
+    const QByteArray placeholder = "data/zrm-placeholder";
+    if (name.isEmpty()) {
+        QVERIFY(QFile::link(s.root.path() + "/fora", s.data + "/ligacao"));
+        QProcess arj;
+        arj.setWorkingDirectory(s.home);
+        arj.start("arj", {"a", "-r", "-y", "-a1", s.archive(), "data"});
+        arj.closeWriteChannel();
+        QVERIFY(arj.waitForFinished(30000) && arj.exitCode() == 0);
+        QVERIFY(QFile::remove(s.data + "/ligacao"));
+    } else {
+        QVERIFY(writeFile(s.home + '/' + placeholder, "outside"));
+        QCOMPARE(runScript(s.home, "segurdc.sh", {slash(s.target)}).exitCode, 0);
+        QVERIFY(QFile::remove(s.home + '/' + placeholder));
+        QVERIFY(renameEntry(s.archive(), placeholder, name.leftJustified(placeholder.size(), 'x', true)));
+    }
+    outcome(s);
+    QVERIFY(s.addCategory(60, "DEPOIS"));
+    const auto before = snapshot(s.root.path());
+
+    Run r = runScript(s.home, "repor.sh", {slash(s.target)}, {}, 30000);
+    QVERIFY(r.finished);
+    QVERIFY(r.exitCode != 0);
+    QCOMPARE(snapshot(s.root.path()), before);
+    QVERIFY(!QFile::exists("/tmp/zrm-outside-xyz"));
+    QVERIFY(lockFree(s));
+    const QString told = outcome(s);
+    QVERIFY2(told.startsWith("A última reposição de cópias não foi feita: o ficheiro " + s.archive()
+                             + " não é uma cópia desta aplicação ("),
+             qPrintable(told));
+    QVERIFY2(told.endsWith("); nada foi reposto."), qPrintable(told));
+}
+
+void ScriptsTest::arjThatNeverEndsIsAFailure_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("backup") << "segurdc.sh" << "a"
+        << "A última cópia de segurança não foi feita: não foi possível copiar data para %1: o arj não terminou em 2 segundos.";
+    QTest::newRow("restore") << "repor.sh" << "x"
+        << "A última reposição de cópias não foi feita: não foi possível extrair %1/ZRMSEG.ARJ (o arj não terminou em 2 segundos); nada foi reposto.";
+}
+
+void ScriptsTest::arjThatNeverEndsIsAFailure()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, command);
+    QFETCH(QString, told);
+    Site s;
+    QVERIFY(s.ok);
+    QCOMPARE(runScript(s.home, "segurdc.sh", {slash(s.target)}).exitCode, 0);
+    const QByteArray older = readFile(s.archive());
+    QVERIFY(s.addCategory(61, "DEPOIS"));
+    const auto before = snapshot(s.home);
+    QTemporaryDir tools;
+    const QString pidFile = tools.path() + "/arj.pid";
+    const QString fake = tool(tools.path(), "hangarj",
+                              QString("[ \"$1\" = %1 ] || exec arj \"$@\"\necho $$ > '%2'\nexec sleep 600").arg(command, pidFile));
+
+    Run r = runScript(s.home, script, {slash(s.target)}, {{"ZRM_ARJ", fake}, {"ZRM_ARJ_TIMEOUT", "2"}});
+    killListed(pidFile);
+    QVERIFY(r.finished);
+    QVERIFY(r.exitCode != 0);
+    QCOMPARE(snapshot(s.home), before);
+    QCOMPARE(readFile(s.archive()), older);
+    QCOMPARE(s.leftovers(), QStringList());
+    QVERIFY(lockFree(s));
+    // The stand-in was ended with its call.
+    QVERIFY(readFile(pidFile).toLongLong() > 0);
+    QVERIFY(!QFileInfo::exists("/proc/" + readFile(pidFile).trimmed()));
+    QCOMPARE(outcome(s), told.arg(s.target));
+}
+
+void ScriptsTest::linkInTheBackupIsRefused_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a file") << "segurdc.sh" << "data/fotos.db" << "file"
+        << "data/fotos.db é uma ligação simbólica; substitua-a pelo ficheiro ou pasta a que se refere";
+    QTest::newRow("link to a folder") << "segurc.sh" << "FOTOS" << "folder"
+        << "FOTOS é uma ligação simbólica; substitua-a pelo ficheiro ou pasta a que se refere";
+    QTest::newRow("named pipe") << "segurdc.sh" << "data/fila" << "fifo"
+        << "data/fila não é um ficheiro nem uma pasta";
+}
+
+void ScriptsTest::linkInTheBackupIsRefused()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Site s;
+    QVERIFY(s.ok);
+    QCOMPARE(runScript(s.home, script, {slash(s.target)}).exitCode, 0);
+    const QByteArray older = readFile(s.archive());
+    const QString outside = s.root.path() + "/FORA";
+    QVERIFY(writeFile(outside + "/foto.bmp", "BM"));
+    const QString path = s.home + '/' + entry;
+    if (kind == "fifo")
+        QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+    else
+        QVERIFY(QFile::link(kind == "file" ? outside + "/foto.bmp" : outside, path));
+
+    Run r = runScript(s.home, script, {slash(s.target)});
+    QVERIFY(r.finished);
+    QVERIFY(r.exitCode != 0);
+    QCOMPARE(readFile(s.archive()), older);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(s.leftovers(), QStringList{"FORA"});
+    QVERIFY(lockFree(s));
+    QCOMPARE(outcome(s), "A última cópia de segurança não foi feita: " + reason + ".");
+}
+
+void ScriptsTest::killedRunLeavesNothingBehind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("kill");      // SIGKILL; else SIGTERM
+    QTest::addColumn<QString>("next");   // script, program or nothing
+    QTest::newRow("backup killed, next run") << "backup" << true << "script";
+    QTest::newRow("backup killed, next start") << "backup" << true << "program";
+    QTest::newRow("backup stopped") << "backup" << false << "";
+    QTest::newRow("restore killed, next run") << "restore" << true << "script";
+    QTest::newRow("restore killed, next start") << "restore" << true << "program";
+}
+
+void ScriptsTest::killedRunLeavesNothingBehind()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, kill);
+    QFETCH(QString, next);
+    Site s;
+    QVERIFY(s.ok);
+    const bool restore = kind == "restore";
+    // Names like ours that no run of ours made: they stay.
+    const QStringList others{".zrm-restore.outro", "T/ARJTEMP.TXT", "T/ZRMSEG.BAK"};
+    for (const QString &o : others)
+        QVERIFY(writeFile(s.root.path() + '/' + o, "x"));
+    if (restore) {
+        QCOMPARE(runScript(s.home, "segurdc.sh", {slash(s.target)}).exitCode, 0);
+        QVERIFY(s.addCategory(62, "DEPOIS"));
+    }
+    const auto data = snapshot(s.data);
+
+    // Stand-ins that stop where a kill leaves the most behind: arj updating the
+    // archive of a total backup with its work file on the medium, and the
+    // restore between moving the old data folder aside and the new one in.
+    QTemporaryDir tools;
+    const QString stopped = tools.path() + "/stopped", pidFile = tools.path() + "/stand-in.pid";
+    const QString stop = QString("echo $$ > '%1'\ntouch '%2'\nexec sleep 600").arg(pidFile, stopped);
+    QMap<QString, QString> env;
+    QString script = "repor.sh";
+    if (restore) {
+        const QString bin = tools.path() + "/bin";
+        QVERIFY(QDir().mkpath(bin));
+        tool(bin, "mv", QString("case \"$3\" in */.zrm-restore.*/data) %1;; esac\nexec %2 \"$@\"")
+                            .arg(stop, QStandardPaths::findExecutable("mv")));
+        env.insert("PATH", bin + ':' + qEnvironmentVariable("PATH"));
+    } else {
+        script = "segurc.sh";
+        env.insert("ZRM_ARJ", tool(tools.path(), "stoparj", QString("for a; do archive=$prev; prev=$a; done\n"
+                                                                     "if [ \"$1\" = a ] && [ -e \"$archive\" ]; then\n"
+                                                                     "  : > \"$(dirname \"$archive\")/ARJTEMP.\\$01\"\n  %1\nfi\n"
+                                                                     "exec arj \"$@\"").arg(stop)));
+    }
+    std::unique_ptr<QProcess> p(startScript(s.home, script, {slash(s.target)}, env));
+    QVERIFY(p->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stopped), 30000);
+    if (kill) {
+        p->kill();
+        QVERIFY(p->waitForFinished(10000));
+        killListed(pidFile);
+        // What the kill left: the work files, and for the restore no data folder.
+        QVERIFY(s.leftovers().size() > others.size());
+        QCOMPARE(QFileInfo::exists(s.data), !restore);
+        if (next == "script")
+            QCOMPARE(runScript(s.home, "segurdc.sh", {slash(s.target)}).exitCode, 0);
+        else
+            zrm::backup_outcome::tidy(s.home);
+    } else {
+        p->terminate();
+        QVERIFY(p->waitForFinished(30000));
+        QVERIFY(p->exitCode() != 0);
+        killListed(pidFile);
+    }
+    QStringList left = s.leftovers();
+    left.sort();
+    QStringList expected = others;
+    expected.sort();
+    QCOMPARE(left, expected);
+    // A lock file left by the killed script is stale: the program takes it.
+    QVERIFY(lockFree(s));
+    QCOMPARE(snapshot(s.data), data);
+    const QString what = restore ? "A última reposição de cópias" : "A última cópia de segurança";
+    QCOMPARE(outcome(s), next == "script" ? QString("A última cópia de segurança foi feita com sucesso.")
+                                          : what + " não foi feita: foi interrompida antes de terminar.");
 }

@@ -8,6 +8,7 @@ private slots:
     void damagedArchiveIsRefused_data();
     void damagedArchiveIsRefused();
     void backupReplacesAnOlderArchiveWhole();
+    void failedBackupKeepsTheOlderArchive_data();
     void failedBackupKeepsTheOlderArchive();
     void totalBackupIntoTheProgramFolder();
     void missingFolderDoesNothing();
@@ -17,4 +18,13 @@ private slots:
     void scriptGivesUpWhenTheProgramStays();
     void programCannotStartWhileAScriptWorks_data();
     void programCannotStartWhileAScriptWorks();
+
+    void restoreRefusesNamesNoBackupHolds_data();
+    void restoreRefusesNamesNoBackupHolds();
+    void arjThatNeverEndsIsAFailure_data();
+    void arjThatNeverEndsIsAFailure();
+    void linkInTheBackupIsRefused_data();
+    void linkInTheBackupIsRefused();
+    void killedRunLeavesNothingBehind_data();
+    void killedRunLeavesNothingBehind();
 };

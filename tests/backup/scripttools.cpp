@@ -1,5 +1,7 @@
 #include "scripttools.h"
 
+#include "libs/backup_outcome.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -79,6 +81,8 @@ QMap<QString, QString> snapshot(const QString &dir)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString rel = base.relativeFilePath(path);
+        if (it.fileName() == zrm::backup_outcome::fileName())
+            continue;
         if (it.fileInfo().isDir())
             out.insert(rel, QStringLiteral("d"));
         else

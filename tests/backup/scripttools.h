@@ -28,7 +28,8 @@ Run runScript(const QString &home, const QString &script, const QStringList &arg
 QProcess *startScript(const QString &home, const QString &script, const QStringList &args,
                       const QMap<QString, QString> &extra = {});
 
-// relative path -> "d" for a folder, or the SHA-1 of a file's bytes.
+// relative path -> "d" for a folder, or the SHA-1 of a file's bytes; the
+// scripts' outcome file is not among them.
 QMap<QString, QString> snapshot(const QString &dir);
 
 // The names stored in an arj archive (arj v).
