@@ -61,8 +61,10 @@ QList<Column> championshipColumns()
         cols << n(qPrintable(QStringLiteral("lugar%1").arg(QLatin1String(t))), 5);
     for (const char *t : {"v", "m", "f", "g", "t"})
         cols << n(qPrintable(QStringLiteral("pontos%1").arg(QLatin1String(t))), 12, 3);
+    // A progress text: "Até à prova " + year + "/" + a three-digit race number + " - "
+    // + a 40-character race name is 63 characters.
     for (const char *t : {"v", "m", "f", "g", "t"})
-        cols << c(qPrintable(QStringLiteral("final%1").arg(QLatin1String(t))), 60);
+        cols << c(qPrintable(QStringLiteral("final%1").arg(QLatin1String(t))), 63);
     for (const char *t : {"v", "m", "f", "g", "t", "d"})
         cols << n(qPrintable(QStringLiteral("media%1").arg(QLatin1String(t))), 12, 4);
     for (int i = 1; i <= 4; ++i)

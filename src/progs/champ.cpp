@@ -247,7 +247,7 @@ public:
         const qint64 movRows = db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(db_.ref(mov_))).toLongLong();
         const qint64 conRows = db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(db_.ref(con_))).toLongLong();
         meter_.start(movRows * (op_.full ? 6 : 3) + conRows);
-        if (!load(error))
+        if (!load(error) || !widenProgressColumns(error))
             return false;
         compute();
         if (!writeCompetitors(error))
@@ -432,6 +432,35 @@ private:
         }
         for (Entrant &e : entrants_)
             e.comp = compIndex.value(e.key, -1);
+        return true;
+    }
+
+    // A competitor table made with narrower progress columns (an older data
+    // folder) has them widened, so that every text of this run is stored whole.
+    bool widenProgressColumns(QString *error)
+    {
+        qsizetype need = 0;
+        for (const Race &r : races_)
+            need = std::max(need, r.progress.size());
+        for (const catalog::Column &c : schema::columns(db_, con_)) {
+            if (!c.name.startsWith(QLatin1String("final")) || c.kind != catalog::Kind::C || c.width >= need)
+                continue;
+            const catalog::Column wide{c.name + QStringLiteral("_w"), catalog::Kind::C, int(need), 0};
+            const QString ref = db_.ref(con_);
+            QString why;
+            bool ok = schema::addColumn(db_, con_, wide, &why);
+            for (const QString &sql :
+                 {QStringLiteral("UPDATE %1 SET %2 = substr(%3 || %4, 1, %5)")
+                      .arg(ref, quoted(wide.name), quoted(c.name), wide.sqlDefault())
+                      .arg(need),
+                  QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(ref, quoted(c.name)),
+                  QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(ref, quoted(wide.name), quoted(c.name))})
+                if (ok)
+                    db_.exec(sql, {}, &ok);
+            if (!ok)
+                return fail(error, QStringLiteral("Não foi possível alargar a coluna %1 da tabela %2.\n%3")
+                                       .arg(c.name, con_, why.isEmpty() ? db_.lastError() : why));
+        }
         return true;
     }
 

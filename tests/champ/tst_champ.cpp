@@ -514,6 +514,39 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE \"classg\" = 0").arg(con)).toInt(), 0);
     }
 
+    // A 40-character race name with a three-digit number makes a 63-character progress
+    // text, stored whole; a competitor table made with narrower columns is widened.
+    void longProgressText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("made now") << 0;
+        QTest::newRow("older, 60 wide") << 60;
+    }
+    void longProgressText()
+    {
+        QFETCH(int, width);
+        QString e;
+        QVERIFY2(schema::createTable(db(), *catalog::find("tmov"), &e, QStringLiteral("tmovn")), qPrintable(e));
+        catalog::TableDef def = *catalog::find("bkconc");
+        for (catalog::Column &c : def.columns)
+            if (width && c.name.startsWith(QLatin1String("final")))
+                c.width = width;
+        QVERIFY2(schema::createTable(db(), def, &e, QStringLiteral("tconn")), qPrintable(e));
+        const QString name = QStringLiteral("Grande Prémio Internacional de Barcelona");
+        QCOMPARE(name.size(), 40);
+        race(123, V, name);
+        member(QStringLiteral("tconn"), 1);
+        member(QStringLiteral("tconn"), 2);
+        movs(QStringLiteral("tmovn"), {{123, 1, "S", "10", "10", "1000"}});
+        QVERIFY2(champ::desempz(db(), QStringLiteral("N "), {}, &e), qPrintable(e));
+        const QString text = QStringLiteral("Até à prova 2024/123 - ") + name;
+        QCOMPARE(text.size(), 63);
+        QCOMPARE(get(QStringLiteral("tconn"), 1, "finalv"), text);
+        QCOMPARE(get(QStringLiteral("tconn"), 2, "finalv"), text);   // absent, placed after the last
+        QCOMPARE(get(QStringLiteral("tconn"), 1, "finalt"), text);
+        QCOMPARE(places(QStringLiteral("tconn"), 0, "v"), QStringLiteral("1,2,<none>,<none>,<none>"));
+    }
+
     // The runs tell their progress up to the whole work; the results are those of a run without a listener.
     void progressTold()
     {
