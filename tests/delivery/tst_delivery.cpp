@@ -77,6 +77,7 @@ private slots:
     void historyClubEntity();
     void historyThirtyRowsAndOtherEntity();
     void historyNoAccountRow();
+    void historyValuesAreText();
     void historyFetchFailure();
     void historySendFailure();
     void flightMinutesAndScramble();
@@ -443,6 +444,46 @@ void TestDelivery::historyThirtyRowsAndOtherEntity()
     QVERIFY(page.endsWith("<p5>"));
     for (const char *f : {"aclinxr20261226.html", "acli_nxr20261226.nxr", "aactualiza20261226.nxr"})
         QVERIFY(QFileInfo::exists(root_.filePath(QString("hist/") + f)));
+}
+
+void TestDelivery::historyValuesAreText()
+{
+    // Names, notes and links reach the page as text, each marker filled once.
+    seedHistory(true, 1, 7);
+    const QString hist = root_.filePath("hist");
+    QVERIFY(writeFile(hist + "/clinxr_vazio_1.txt", "<p1 __ysite>"));
+    dbf::File acc;
+    QVERIFY(acc.open(hist + "/cli_nxr.nxr"));
+    acc.setValue(1, "link", QString("https://c7.pt/?a=1&b=2"));
+    acc.setValue(2, "link", QString("javascript:alert(1)"));
+    acc.setValue(2, "nome", QString("__ynome<b>"));
+    acc.setValue(2, "imagem", QString("x\"y.jpg"));
+    QVERIFY(acc.save(hist + "/cli_nxr.nxr"));
+    dbf::File log;
+    QVERIFY(log.open(hist + "/actualiza.nxr"));
+    log.setValue(0, "nome", QString("O'Neil <i>"));
+    log.setValue(0, "alt", QString("__site01"));
+    log.setValue(0, "link", QString("ftp://c1.pt"));
+    QVERIFY(log.save(hist + "/actualiza.nxr"));
+    buildAll();
+    delivery::Run r = baseRun();
+    r.historyOption = true;
+    r.history.clubName = "Clube <Sol> & Mar";
+    r.history.raceName = "__nome01";
+    r.history.note = "<script>";
+    FtpClient ftp;
+    Db db(d_->dataDir());
+    QCOMPARE(delivery::deliver(ftp, db, r).message, QString("Os ficheiros foram enviados sem anomalias."));
+    const QString entry = "Clube &lt;Sol&gt; &amp; Mar - 2008/  5 __nome01 - &lt;script&gt;";
+    const QString page = QString::fromLatin1(readFile(hist + "/clinxr.html"));
+    QVERIFY2(page.startsWith("<p1 http://c3.pt><p2>[26/12/2026|Conta 7|" + entry + "|https://c7.pt/?a=1&amp;b=2||]"
+                             "[02/01/2020|O&#39;Neil &lt;i&gt;|__site01|||][|||||]"),
+             qPrintable(page));
+    QVERIFY2(page.contains("{Conta 7|https://c7.pt/?a=1&amp;b=2|c7.jpg|03/02/2001|26/12/2026|" + entry + "}"), qPrintable(page));
+    QVERIFY2(page.contains("{__ynome&lt;b&gt;||x&quot;y.jpg|03/02/2001|09/01/2020|antiga}"), qPrintable(page));
+    // The tables keep the entry as it was typed.
+    QVERIFY(acc.open(hist + "/cli_nxr.nxr"));
+    QCOMPARE(acc.text(1, "alt"), QString("Clube <Sol> & Mar - 2008/  5 __nome01 - <script>"));
 }
 
 void TestDelivery::historyNoAccountRow()

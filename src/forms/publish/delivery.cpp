@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace zrm::delivery {
 
@@ -287,7 +290,64 @@ QString readPiece(const QString &path, bool *ok)
     return textcodec::decode(f.readAll(), textcodec::CodePage::Cp1252);
 }
 
-void replaceAll(QString &text, const QString &marker, const QString &value) { text.replace(marker, value); }
+// The page's values come from the site's tables and from what the user typed:
+// they go in as text, never as markup.
+QString htmlText(const QString &value)
+{
+    // The quote too: a template may hold a value inside '...'.
+    return value.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+}
+
+// A site's address is put in only when it is a web address.
+QString htmlLink(const QString &value)
+{
+    const QString v = value.trimmed();
+    const QUrl url(v, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return htmlText(v);
+}
+
+using Markers = QHash<QString, QString>;
+
+// Every marker of the text replaced at once: a value put in is never searched
+// for markers again. The longest marker wins where two start at one place.
+QString fillMarkers(const QString &text, const Markers &values)
+{
+    if (values.isEmpty())
+        return text;
+    QStringList names = values.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    for (QString &n : names)
+        n = QRegularExpression::escape(n);
+    const QRegularExpression re(names.join(QLatin1Char('|')));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += values.value(m.captured());
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+// The markers of one site entry, from a row of the account table.
+Markers siteMarkers(const dbf::File &acc, qint64 r)
+{
+    return {{QStringLiteral("__ysite"), htmlLink(acc.text(r, "link"))},
+            {QStringLiteral("__ytun"), htmlText(acc.text(r, "imagem").trimmed())},
+            {QStringLiteral("__ynome"), htmlText(acc.text(r, "nome").trimmed())},
+            {QStringLiteral("__ydatacriacao"), dmy(acc.date(r, "data"))},
+            {QStringLiteral("__ydataactualizacao"), dmy(acc.date(r, "data_alt"))},
+            {QStringLiteral("__yalt"), htmlText(acc.text(r, "alt").trimmed())},
+            {QStringLiteral("__yvar1"), htmlText(acc.text(r, "var1").trimmed())},
+            {QStringLiteral("__yvar2"), htmlText(acc.text(r, "var2").trimmed())}};
+}
 
 } // namespace
 
@@ -377,40 +437,34 @@ QString updateHistory(FtpClient &ftp, Db &db, const HistoryInput &in, int associ
     }
 
     bool ok = true;
-    QString text = readPiece(at(fetched[3]), &ok);
-    text += readPiece(at(fetched[4]), &ok);
+    // The history slots, newest first; the slots left over are emptied.
+    Markers history;
     const QList<qint64> logRows = lg.liveRows();
-    int slot = 1;
-    for (qsizetype i = logRows.size() - 1; i >= 0 && slot <= 20; --i, ++slot) {
-        const qint64 r = logRows[i];
+    qsizetype next = logRows.size() - 1;
+    for (int slot = 1; slot <= 20; ++slot, --next) {
         const QString nn = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
-        replaceAll(text, QStringLiteral("__data") + nn, dmy(lg.date(r, "data_alt")));
-        replaceAll(text, QStringLiteral("__nome") + nn, lg.text(r, "nome").trimmed());
-        replaceAll(text, QStringLiteral("__seccao") + nn, lg.text(r, "alt").trimmed());
-        replaceAll(text, QStringLiteral("__site") + nn, lg.text(r, "link").trimmed());
-        replaceAll(text, QStringLiteral("__var1") + nn, lg.text(r, "var1").trimmed());
-        replaceAll(text, QStringLiteral("__var2") + nn, lg.text(r, "var2").trimmed());
+        const bool filled = next >= 0;
+        const qint64 r = filled ? logRows[next] : -1;
+        history.insert(QStringLiteral("__data") + nn, filled ? dmy(lg.date(r, "data_alt")) : QString());
+        history.insert(QStringLiteral("__nome") + nn, filled ? htmlText(lg.text(r, "nome").trimmed()) : QString());
+        history.insert(QStringLiteral("__seccao") + nn, filled ? htmlText(lg.text(r, "alt").trimmed()) : QString());
+        history.insert(QStringLiteral("__site") + nn, filled ? htmlLink(lg.text(r, "link")) : QString());
+        history.insert(QStringLiteral("__var1") + nn, filled ? htmlText(lg.text(r, "var1").trimmed()) : QString());
+        history.insert(QStringLiteral("__var2") + nn, filled ? htmlText(lg.text(r, "var2").trimmed()) : QString());
     }
-    for (; slot <= 20; ++slot) {
-        const QString nn = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
-        for (const char *stem : {"__data", "__nome", "__seccao", "__site", "__var1", "__var2"})
-            replaceAll(text, QString::fromLatin1(stem) + nn, QString());
-    }
-    text += readPiece(at(fetched[5]), &ok);
+    // The site entries' markers fill the text assembled so far too: a site
+    // marker in pieces 1 to 3 takes the first account's values.
+    const QList<qint64> accRows = in.clubEntity ? acc.liveRows() : QList<qint64>();
+    const Markers firstSite = accRows.isEmpty() ? Markers() : siteMarkers(acc, accRows.first());
+    Markers head = history;
+    head.insert(firstSite);
+    QString text = fillMarkers(readPiece(at(fetched[3]), &ok) + readPiece(at(fetched[4]), &ok), head);
+    text += fillMarkers(readPiece(at(fetched[5]), &ok), firstSite);
     say(progress.text, QStringLiteral("Actualizando ficheiros (3)"));
     if (in.clubEntity) {
         const QString piece4 = readPiece(at(fetched[6]), &ok);
-        for (qint64 r : acc.liveRows()) {
-            text += piece4;
-            replaceAll(text, QStringLiteral("__ysite"), acc.text(r, "link").trimmed());
-            replaceAll(text, QStringLiteral("__ytun"), acc.text(r, "imagem").trimmed());
-            replaceAll(text, QStringLiteral("__ynome"), acc.text(r, "nome").trimmed());
-            replaceAll(text, QStringLiteral("__ydatacriacao"), dmy(acc.date(r, "data")));
-            replaceAll(text, QStringLiteral("__ydataactualizacao"), dmy(acc.date(r, "data_alt")));
-            replaceAll(text, QStringLiteral("__yalt"), acc.text(r, "alt").trimmed());
-            replaceAll(text, QStringLiteral("__yvar1"), acc.text(r, "var1").trimmed());
-            replaceAll(text, QStringLiteral("__yvar2"), acc.text(r, "var2").trimmed());
-        }
+        for (qint64 r : accRows)
+            text += fillMarkers(piece4, siteMarkers(acc, r));
     }
     text += readPiece(at(fetched[7]), &ok);
     if (!ok)
