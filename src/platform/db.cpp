@@ -270,7 +270,11 @@ bool Db::attach(const QString &table, bool create)
     }
     q.finish();
     attached_.append(name);
-    for (const QString &p : {QStringLiteral("PRAGMA %1.journal_mode=DELETE"), QStringLiteral("PRAGMA %1.synchronous=FULL")}) {
+    // A scratch file holds nothing lasting (each start copies it again from its
+    // template): no fsync, its rollback journal in memory (a transaction still
+    // rolls back), and a cache that holds a year's listing.
+    for (const QString &p : {QStringLiteral("PRAGMA %1.journal_mode=MEMORY"), QStringLiteral("PRAGMA %1.synchronous=OFF"),
+                             QStringLiteral("PRAGMA %1.cache_size=-32768")}) {
         QSqlQuery pq(db_);
         pq.exec(p.arg(quoted(name)));
     }

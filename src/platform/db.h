@@ -20,7 +20,9 @@
 // quoted ("order" is a column of tconfig). Remember the hidden column:
 // WHERE "_deleted" = 0 hides deleted rows as the Table cursor does.
 //
-// PRAGMAs: journal_mode=DELETE, synchronous=FULL, foreign_keys=ON.
+// PRAGMAs: journal_mode=DELETE, synchronous=FULL, foreign_keys=ON on tlw.db; a
+// scratch file, rebuilt from its template at each start, journal_mode=MEMORY,
+// synchronous=OFF and a 32 MB page cache.
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>

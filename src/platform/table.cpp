@@ -387,6 +387,17 @@ bool Table::seekPrefix(const QString &prefix, bool soft)
 
 QString Table::key() const { return key_; }
 
+Table::KeyRange Table::prefixRange(const QString &table, const QString &tag, const QString &prefix)
+{
+    const catalog::TableDef *def = catalog::find(table);
+    const catalog::Tag *t = def ? def->tag(tag) : nullptr;
+    if (!t || t->key.sql.isEmpty())
+        return {};
+    // Above every key that begins with the prefix: the highest character there is.
+    const char32_t top = 0x10FFFF;
+    return {QStringLiteral("(%1) >= ? AND (%1) < ?").arg(t->key.sql), {prefix, prefix + QString::fromUcs4(&top, 1)}};
+}
+
 bool Table::locate(const QString &where, const QVariantList &binds)
 {
     bof_ = false;

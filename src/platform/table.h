@@ -118,6 +118,16 @@ public:
     // Re-reads the current row (after another cursor or SQL wrote to it).
     bool refresh();
 
+    // The rows of a catalog table whose key under `tag` begins with `prefix`,
+    // as a condition the tag's index serves, for a list's own query over one
+    // member's rows: "(key) >= ? AND (key) < ?" and its two binds. An empty
+    // condition when the catalog has no such tag.
+    struct KeyRange {
+        QString where;
+        QVariantList binds;
+    };
+    static KeyRange prefixRange(const QString &table, const QString &tag, const QString &prefix);
+
 private:
     bool fetchOne(const QString &sqlTail, const QVariantList &binds);
     bool fetchFirst(const QString &sqlTail, const QVariantList &binds,

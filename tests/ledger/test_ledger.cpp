@@ -118,6 +118,8 @@ class TestLedger : public QObject {
     Q_OBJECT
 private slots:
     void refresh();
+    void refreshEveryRow_data();
+    void refreshEveryRow();
     void mergeSources_data();
     void mergeSources();
     void mergeRows();
@@ -194,6 +196,98 @@ void TestLedger::refresh()
     QCOMPARE(turned[0]["tipo"].toString(), "P");
     QCOMPARE(turned[0]["total"].toLongLong(), 2100);
     QCOMPARE(turned[1]["total"].toLongLong(), 50);
+}
+
+namespace {
+
+// What a refresh must leave in every row, worked out from the chart and the
+// row alone: type of the code's first row not deleted (blank when gone), total
+// rounded half away from zero and negated for "C"; deleted rows as they were.
+void checkRefreshed(const QString &dir, const QString &table)
+{
+    QHash<qint64, QString> tipoOf;
+    for (const QVariantMap &c : readRows(dir, "SELECT codigo, tipo FROM cus_pro WHERE _deleted = 0 ORDER BY rowid"))
+        if (!tipoOf.contains(c["codigo"].toLongLong()))
+            tipoOf.insert(c["codigo"].toLongLong(), c["tipo"].toString());
+    const auto rows = readRows(dir, QString("SELECT rowid, codigo, tipo, quant, preco_un, total, _deleted, nome_cp FROM %1 "
+                                            "ORDER BY rowid").arg(table));
+    QVERIFY(rows.size() > 100);
+    for (const QVariantMap &r : rows) {
+        const QString row = QString("%1 row %2").arg(table, r["rowid"].toString());
+        if (r["_deleted"].toInt() != 0) {
+            QVERIFY2(r["nome_cp"].toString().startsWith(r["tipo"].toString() + QString::number(r["total"].toLongLong())),
+                     qPrintable(row));
+            continue;
+        }
+        const QString tipo = tipoOf.value(r["codigo"].toLongLong(), " ");
+        const qint64 prod = r["quant"].toLongLong() * r["preco_un"].toLongLong();
+        const qint64 cents = (prod + (prod < 0 ? -50 : 50)) / 100;
+        QVERIFY2(r["tipo"].toString() == tipo, qPrintable(row));
+        QVERIFY2(r["total"].toLongLong() == (tipo == "C" ? -cents : cents), qPrintable(row));
+    }
+}
+
+void writeRaw(Db &db, const QString &table, qint64 codigo, const QString &tipo, qint64 quant, qint64 preco, qint64 total,
+              bool deleted)
+{
+    // As an older program left them: straight into the table, the deleted
+    // ones remembering their type and total in the description.
+    const bool member = table == "cp_socio";
+    const QString sql = QString("INSERT INTO %1 (%2codigo, tipo, quant, preco_un, total, _deleted, nome_cp, data) "
+                                "VALUES (%3?, ?, ?, ?, ?, ?, ?, '2020-02-02')")
+                            .arg(table, member ? "socio, " : "", member ? "7, " : "");
+    QVERIFY2(db.exec(sql, {codigo, tipo, quant, preco, total, deleted ? 1 : 0, tipo + QString::number(total)}).isActive(),
+             qPrintable(db.lastError()));
+}
+
+void refreshOnce(Db &db, const QString &table)
+{
+    Transaction tx(db);
+    QVERIFY(ledger::recalcula_totais(db, table));
+    QVERIFY(tx.commit());
+}
+
+} // namespace
+
+void TestLedger::refreshEveryRow_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("general movements") << "cp_geral";
+    QTest::newRow("member movements") << "cp_socio";
+}
+
+void TestLedger::refreshEveryRow()
+{
+    QFETCH(QString, table);
+    FormDriver d;
+    const QString dir = d.dataDir();
+    chart(dir);
+    add(dir, "cus_pro", {{"codigo", 130}, {"tipo", "C"}, {"mov", "S"}});                // a second row of a code
+    add(dir, "cus_pro", {{"codigo", 206}, {"tipo", "C"}, {"mov", "S"}}, true);          // a code removed
+    Db db(dir);
+    // Every mix of code, stored type, amounts (a half cent, a negative one) and
+    // right or stale total, removed or not.
+    const QList<std::pair<qint64, qint64>> amounts{{150, 33}, {-150, 33}, {100, 1050}};
+    for (qint64 codigo : {130, 200, 206, 777})
+        for (const char *tipo : {"P", "C", " ", "X"})
+            for (const auto &[q, p] : amounts)
+                for (bool right : {true, false})
+                    for (bool deleted : {false, true}) {
+                        const qint64 prod = q * p, cents = (prod + (prod < 0 ? -50 : 50)) / 100;
+                        writeRaw(db, table, codigo, tipo, q, p, right ? (QString(tipo) == "C" ? -cents : cents) : 999, deleted);
+                    }
+    refreshOnce(db, table);
+    checkRefreshed(dir, table);
+    // Then the chart changes and rows are written behind the refresh's back:
+    // the next one still finds every row that differs.
+    QVERIFY(db.exec("UPDATE cus_pro SET tipo = 'C' WHERE rowid = (SELECT min(rowid) FROM cus_pro WHERE codigo = 130)").isActive());
+    QVERIFY(db.exec("UPDATE cus_pro SET _deleted = 1 WHERE codigo = 200").isActive());
+    QVERIFY(db.exec("UPDATE cus_pro SET _deleted = 0 WHERE codigo = 206").isActive());
+    QVERIFY(db.exec(QString("UPDATE %1 SET quant = quant + 100 WHERE rowid % 5 = 0 AND _deleted = 0").arg(table)).isActive());
+    writeRaw(db, table, 205, "P", 200, 125, 1, false);
+    writeRaw(db, table, 205, "C", 200, 125, -250, false);
+    refreshOnce(db, table);
+    checkRefreshed(dir, table);
 }
 
 void TestLedger::mergeSources_data()

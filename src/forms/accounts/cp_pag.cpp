@@ -313,16 +313,19 @@ void CpPagForm::noMember()
 
 void CpPagForm::loadGrid(bool toLast)
 {
+    // The member's rows through the tag's index, not a scan of every payment.
+    const Table::KeyRange member =
+        Table::prefixRange(QStringLiteral("cp_pag"), QStringLiteral("cp_pag"), keys::str(xsocio->value(), 5));
     Grid1->setSource(db().sql(),
                      QStringLiteral("SELECT rowid AS rid, %1, \"codigo_s\", \"desc_s\", %2, \"doc_pag\", %3, %4, "
                                     "\"data_s\", \"data_pag\", \"valor\", \"doc_s\", \"descricao\" FROM %5 "
-                                    "WHERE \"_deleted\" = 0 AND \"socio\" = ?")
+                                    "WHERE \"_deleted\" = 0 AND %6")
                          .arg(accounts::dateSql(QStringLiteral("data_s"), QStringLiteral("vdata_s")),
                               accounts::moneySql(QStringLiteral("total_s"), QStringLiteral("vtotal_s")),
                               accounts::dateSql(QStringLiteral("data_pag"), QStringLiteral("vdata_pag")),
                               accounts::moneySql(QStringLiteral("valor"), QStringLiteral("vvalor")),
-                              db().ref(QStringLiteral("cp_pag"))),
-                     {xsocio->value()});
+                              db().ref(QStringLiteral("cp_pag")), member.where),
+                     member.binds);
     // The tag's order (member, movement date); equal keys in the order written.
     Grid1->setOrderBy(QStringLiteral("\"data_s\", rid"));
     Grid1->setCurrentRow(toLast ? Grid1->rowCount() - 1 : -1);

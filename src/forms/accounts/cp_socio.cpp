@@ -400,16 +400,20 @@ void CpSocioForm::memberStep()
 
 void CpSocioForm::loadGrid(bool toLast)
 {
+    // The member's rows through the tag's index: a member's few hundred rows
+    // out of the whole club's history.
+    const Table::KeyRange member =
+        Table::prefixRange(QStringLiteral("cp_socio"), QStringLiteral("cp_socio"), keys::str(xsocio->value(), 5));
     Grid1->setSource(db().sql(),
                      QStringLiteral("SELECT rowid AS rid, %1, \"codigo\", \"tipo\", \"nome_cp\", %2, %3, %4, "
-                                    "\"data\", \"doc\", \"doc_pag\", \"data_pag\", %6 FROM %5 WHERE \"_deleted\" = 0 AND \"socio\" = ?")
+                                    "\"data\", \"doc\", \"doc_pag\", \"data_pag\", %6 FROM %5 WHERE \"_deleted\" = 0 AND %7")
                          .arg(accounts::dateSql(QStringLiteral("data"), QStringLiteral("vdata")),
                               accounts::moneySql(QStringLiteral("quant"), QStringLiteral("vquant")),
                               accounts::moneySql(QStringLiteral("preco_un"), QStringLiteral("vpreco")),
                               accounts::moneySql(QStringLiteral("total"), QStringLiteral("vtotal")),
                               db().ref(QStringLiteral("cp_socio")),
-                              accounts::dateSql(QStringLiteral("data_pag"), QStringLiteral("vdata_pag"))),
-                     {xsocio->value()});
+                              accounts::dateSql(QStringLiteral("data_pag"), QStringLiteral("vdata_pag")), member.where),
+                     member.binds);
     // The tag's order: member, date, document number.
     Grid1->setOrderBy(QStringLiteral("\"data\", \"doc\", rid"));
     if (toLast)

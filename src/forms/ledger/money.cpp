@@ -236,36 +236,72 @@ bool recalcula_totais(Db &db, const QString &table, QString *error)
     const QString t = db.ref(table), cp = db.ref(QStringLiteral("cus_pro"));
     if (t.isEmpty() || cp.isEmpty())
         return fail(error, db.lastError());
-    bool ok = false;
-    // The type of each code (its first row not deleted), looked up by key: the
-    // forms run this on every opening over hundreds of thousands of rows.
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"_code_tipo\" (\"codigo\" INTEGER PRIMARY KEY, \"tipo\" TEXT)"),
-            {}, &ok).finish();
-    if (ok)
-        db.exec(QStringLiteral("DELETE FROM temp.\"_code_tipo\""), {}, &ok).finish();
-    if (ok)
-        db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.\"_code_tipo\" SELECT \"codigo\", \"tipo\" FROM %1 "
-                               "WHERE \"_deleted\" = 0 ORDER BY rowid").arg(cp), {}, &ok).finish();
-    if (!ok)
-        return fail(error, db.lastError());
     // quant and preco_un are counts of cents: the product is in 1/10000, rounded
     // half away from zero to cents (integer division truncates toward zero).
-    const auto totalOf = [](const QString &row, const QString &tipo) {
-        const QString prod = QStringLiteral("(%1.\"quant\" * %1.\"preco_un\")").arg(row);
+    const auto totalOf = [](const QString &tipo) {
+        const QString prod = QStringLiteral("(\"quant\" * \"preco_un\")");
         const QString rounded = QStringLiteral("((%1 + CASE WHEN %1 < 0 THEN -50 ELSE 50 END) / 100)").arg(prod);
         return QStringLiteral("(CASE WHEN %1 = 'C' THEN -%2 ELSE %2 END)").arg(tipo, rounded);
     };
-    const QString tipoSet = QStringLiteral("COALESCE((SELECT k.\"tipo\" FROM temp.\"_code_tipo\" k "
-                                           "WHERE k.\"codigo\" = %1.\"codigo\"), ' ')").arg(t);
-    const QString tipoScan = QStringLiteral("COALESCE(k.\"tipo\", ' ')");
-    // Only the rows whose stored type or total differ are written.
-    const QString sql = QStringLiteral("UPDATE %1 SET \"tipo\" = %2, \"total\" = %3 WHERE rowid IN "
-                                       "(SELECT x.rowid FROM %1 x LEFT JOIN temp.\"_code_tipo\" k ON k.\"codigo\" = x.\"codigo\" "
-                                       "WHERE x.\"_deleted\" = 0 AND (x.\"tipo\" IS NOT %4 OR x.\"total\" IS NOT %5))")
-                            .arg(t, tipoSet, totalOf(t, tipoSet), tipoScan, totalOf(QStringLiteral("x"), tipoScan));
-    QSqlQuery q = db.exec(sql, {}, &ok);
+    const QString wrongTotal = QStringLiteral("\"_deleted\" = 0 AND \"total\" IS NOT %1").arg(totalOf(QStringLiteral("\"tipo\"")));
+    // The forms run this at every opening over the whole history: two indexes
+    // find the rows that differ without reading the others. One holds the
+    // pairs (code, type) present, walked one seek a pair; the other, partial,
+    // holds only the rows whose total does not follow from their own quantity,
+    // price and type. A data folder made before them gets them here, once.
+    bool ok = false;
+    const QString name = table.toLower();
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"main\".\"%1__refresh_tipo\" ON \"%1\"(\"codigo\", \"tipo\") "
+                           "WHERE \"_deleted\" = 0").arg(name), {}, &ok).finish();
+    if (ok)
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"main\".\"%1__refresh_total\" ON \"%1\"(\"codigo\") WHERE %2")
+                    .arg(name, wrongTotal), {}, &ok).finish();
+    if (!ok)
+        return fail(error, db.lastError());
+
+    // The type each code gives, as stored (its first row not deleted); a code
+    // gone from the chart gives a blank type.
+    QHash<qint64, QString> tipoOf;
+    QSqlQuery q(db.sql());
+    if (!run(db, q, QStringLiteral("SELECT \"codigo\", \"tipo\" FROM %1 WHERE %2 ORDER BY rowid").arg(cp, kDel), {}, error))
+        return false;
+    while (q.next())
+        if (!tipoOf.contains(q.value(0).toLongLong()))   // the first row of a code wins
+            tipoOf.insert(q.value(0).toLongLong(), q.value(1).toString());
     q.finish();
-    return ok || fail(error, db.lastError());
+
+    // Every pair (code, type) present, one seek each.
+    QList<std::pair<QVariant, QString>> pairs;
+    const QString pairSql = QStringLiteral("SELECT \"codigo\", \"tipo\" FROM %1 WHERE %2 %3 ORDER BY \"codigo\", \"tipo\" LIMIT 1")
+                                .arg(t, kDel);
+    if (!run(db, q, pairSql.arg(QString()), {}, error))
+        return false;
+    while (q.next()) {
+        const QVariant codigo = q.value(0);
+        const QString tipo = q.value(1).toString();
+        pairs.append({codigo, tipo});
+        q.finish();
+        if (!run(db, q, pairSql.arg(QStringLiteral("AND (\"codigo\", \"tipo\") > (?, ?)")), {codigo, tipo}, error))
+            return false;
+    }
+    q.finish();
+    const QString retype = QStringLiteral("UPDATE %1 SET \"tipo\" = ?, \"total\" = %2 WHERE %3 AND \"codigo\" = ? AND \"tipo\" = ?")
+                               .arg(t, totalOf(QStringLiteral("?")), kDel);
+    for (const auto &[codigo, tipo] : std::as_const(pairs)) {
+        const auto it = tipoOf.constFind(codigo.toLongLong());
+        const QString want = it == tipoOf.constEnd() ? QStringLiteral(" ") : it.value();
+        if (tipo == want)
+            continue;
+        if (!run(db, q, retype, {want, want, codigo, tipo}, error))
+            return false;
+        q.finish();
+    }
+    // Then the totals that do not follow from their row (every type now right).
+    if (!run(db, q, QStringLiteral("UPDATE %1 SET \"total\" = %2 WHERE %3").arg(t, totalOf(QStringLiteral("\"tipo\"")), wrongTotal),
+             {}, error))
+        return false;
+    q.finish();
+    return true;
 }
 
 // ---- members ----
