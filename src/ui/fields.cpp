@@ -522,6 +522,29 @@ PasswordEdit::PasswordEdit(const QString &m, const QString &f, QWidget *parent) 
 
 // ---- OptionGroup
 
+namespace {
+// Qt puts the option that receives the focus in the Tab order (and takes the
+// others out): an option the form keeps out of it stays out, clicked or not.
+class OptionButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        const QList<QAbstractButton *> group = this->group() ? this->group()->buttons()
+                                                             : QList<QAbstractButton *>{this};
+        QList<QAbstractButton *> outside;
+        for (QAbstractButton *b : group)
+            if (!(b->focusPolicy() & Qt::TabFocus))
+                outside << b;
+        QRadioButton::focusInEvent(e);
+        for (QAbstractButton *b : outside)
+            b->setFocusPolicy(Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
+    }
+};
+} // namespace
+
 OptionGroup::OptionGroup(QWidget *parent) : QWidget(parent), group_(new QButtonGroup(this))
 {
     auto *layout = new QHBoxLayout(this);
@@ -534,7 +557,7 @@ OptionGroup::OptionGroup(QWidget *parent) : QWidget(parent), group_(new QButtonG
 
 QRadioButton *OptionGroup::addOption(const QString &name, const QString &caption, const QVariant &value)
 {
-    auto *b = new QRadioButton(caption, this);
+    auto *b = new OptionButton(caption, this);
     b->setObjectName(name);
     group_->addButton(b, int(values_.size()));
     values_ << value;

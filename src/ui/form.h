@@ -69,6 +69,9 @@ public:
     QString caption() const { return windowTitle(); }
     // The icon, from a picture of the bitmaps folder ("assoc.ico"); a missing file gives none.
     void setIconPicture(const QString &picture);
+    // The program's own icon (that of the main window), for the utilities' windows.
+    void setProgramIcon() { setIconPicture(QString::fromLatin1(programIcon)); }
+    static constexpr const char *programIcon = "pombo.ico";
 
     // The form's private set of open tables: its own connection on the data
     // folder, made on first use and closed with the form. Declare zrm::Table

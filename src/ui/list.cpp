@@ -3,6 +3,8 @@
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
@@ -121,8 +123,14 @@ QueryList::QueryList(QWidget *parent) : QTreeView(parent), model_(new QueryListM
     setHeaderHidden(true);
     header()->setStretchLastSection(true);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (i.isValid())
-            emit rowClicked(i.row());
+        if (!i.isValid())
+            return;
+        // A click on the row that was current already chooses it too (the
+        // move to another row has chosen that one on the press).
+        if (pressedOnCurrent_ && i.row() == currentRow())
+            emit rowChosen(i.row());
+        pressedOnCurrent_ = false;
+        emit rowClicked(i.row());
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         if (i.isValid())
@@ -387,11 +395,18 @@ void QueryList::currentChanged(const QModelIndex &current, const QModelIndex &pr
 
 void QueryList::mousePressEvent(QMouseEvent *e)
 {
+    const QModelIndex at = indexAt(e->position().toPoint());
+    pressedOnCurrent_ = at.isValid() && at.row() == currentRow();
     QTreeView::mousePressEvent(e);
 }
 
 void QueryList::keyPressEvent(QKeyEvent *e)
 {
+    // Enter chooses the current row, whether the user moved to it or not.
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && currentRow() >= 0)
+        emit rowChosen(currentRow());
     QTreeView::keyPressEvent(e);
 }
 

@@ -90,7 +90,8 @@ public:
 signals:
     void rowClicked(int row);
     void rowDoubleClicked(int row);
-    // The current row changed by the user (click or keyboard), not by the program.
+    // The user chose a row: moved to it (click or keyboard), clicked the
+    // current row, or pressed Enter on it; never a move of the program's.
     void rowChosen(int row);
     void currentRowChanged(int row);
     void focusLeft();
@@ -114,6 +115,7 @@ private:
     QString error_;
     int programmatic_ = 0;
     bool userMove_ = false;
+    bool pressedOnCurrent_ = false;
 };
 
 } // namespace zrm

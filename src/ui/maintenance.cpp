@@ -607,10 +607,10 @@ void MaintenanceForm::setKeysEnabled(bool on)
 
 void MaintenanceForm::showWriteError()
 {
-    QString why = db().lastError();
+    QString why = db().lastErrorOn(table_ ? table_->name() : QString());
     if (why.isEmpty() && table_)
         why = table_->lastError();
-    dialogs().info(QStringLiteral("Não foi possível gravar: ") + why);
+    dialogs().info(why + QStringLiteral("\nNada foi gravado."));
 }
 
 QString MaintenanceForm::clubName()

@@ -228,7 +228,7 @@ protected:
     void setEstado(const QString &text);
     void setPickersEnabled(bool on);
     void hideAllPickers();
-    // A write that failed: the database's message.
+    // A write that failed: why, in the user's words, and that nothing was written.
     void showWriteError();
     // `nome` of the first row of `socio`, as stored (the report parameter nome_socio).
     QString clubName();

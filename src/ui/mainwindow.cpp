@@ -4,8 +4,14 @@
 #include "ui/form.h"
 #include "ui/registry.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -94,6 +100,59 @@ public:
     }
 };
 
+// The access letter of a caption ("&Consultar") as the key pressed with Alt.
+bool hasLetter(const QString &caption, Qt::Key key)
+{
+    return QKeySequence::mnemonic(caption) == QKeySequence(QKeyCombination(Qt::AltModifier, key));
+}
+
+// The control of `form` that owns the access letter, and the page of a tab bar.
+struct Access {
+    QWidget *control = nullptr;
+    int page = -1;
+};
+
+Access accessOf(Form *form, Qt::Key key)
+{
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (hasLetter(bar->tabText(i), key))
+                    return {bar, i};
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (hasLetter(b->text(), key))
+                return {b, -1};
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->buddy() && hasLetter(l->text(), key))
+                return {l->buddy(), -1};
+        }
+    }
+    return {};
+}
+
+// What the letter does: the page is shown, the button pressed (the focus on it
+// first, as a click would), the captioned field given the focus. A control
+// that is disabled does nothing, and the pads do not get the letter either.
+void useAccess(const Access &a)
+{
+    if (!a.control || !a.control->isEnabled())
+        return;
+    if (auto *bar = qobject_cast<QTabBar *>(a.control)) {
+        if (bar->isTabEnabled(a.page))
+            bar->setCurrentIndex(a.page);
+        return;
+    }
+    if (auto *b = qobject_cast<QAbstractButton *>(a.control)) {
+        if (b->focusPolicy() != Qt::NoFocus)
+            b->setFocus(Qt::ShortcutFocusReason);
+        b->click();
+        return;
+    }
+    a.control->setFocus(Qt::ShortcutFocusReason);
+}
+
 void trimSystemMenu(QMdiSubWindow *s)
 {
     QMenu *menu = s->systemMenu();
@@ -120,10 +179,46 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mdi_(new LogoArea
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     loadLogo();
+    setWindowIcon(QIcon(paths::inProgram(QStringLiteral("bitmaps/") + QLatin1String(Form::programIcon))));
+    qApp->installEventFilter(this);
+}
+
+Form *MainWindow::activeForm() const
+{
+    if (!isActiveWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return nullptr;
+    QMdiSubWindow *s = mdi_->activeSubWindow();
+    auto *f = s ? qobject_cast<Form *>(s->widget()) : nullptr;
+    return f && !f->isClosing() ? f : nullptr;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto *k = static_cast<QKeyEvent *>(event);
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || k->key() == Qt::Key_Alt)
+        return QMainWindow::eventFilter(watched, event);
+    Form *f = activeForm();
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!f || !w || !(w == f || f->isAncestorOf(w)))
+        return QMainWindow::eventFilter(watched, event);
+    const Access a = accessOf(f, Qt::Key(k->key()));
+    if (!a.control)
+        return QMainWindow::eventFilter(watched, event);
+    if (t == QEvent::ShortcutOverride) {
+        // The key is the form's: no shortcut of the menu bar runs for it.
+        k->accept();
+        return true;
+    }
+    useAccess(a);
+    return true;
 }
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     closeAllForms();
 }
 

@@ -58,6 +58,14 @@ public:
 
     // The sub-window flags every form gets.
     static Qt::WindowFlags subWindowFlags();
+    // The form the user works in: the active sub-window's, while this window
+    // is active and no box is up (nullptr otherwise).
+    Form *activeForm() const;
+
+protected:
+    // A form's own access letters (its pages, buttons, captions) win over the
+    // menu pads' while the form is active.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     LogoArea *mdi_ = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/picker.h"
 #include "ui/registry.h"
 #include "platform/db.h"
+#include "menus/tlw_main.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QHeaderView>
@@ -217,6 +220,14 @@ private slots:
     void logoFromProgramFolder();
     void registry();
     void scriptedDialogs();
+
+    // ---- access letters, lists, options, faults in the forms of the cycle
+    void formsAccessLettersWin();
+    void currentRowChosenByClickOrEnter_data();
+    void currentRowChosenByClickOrEnter();
+    void clickedOptionStaysOutOfTabOrder_data();
+    void clickedOptionStaysOutOfTabOrder();
+    void diskFullSaysSoInPortuguese();
 };
 
 void TestUi::tabRunsLeaveAndEnter()
@@ -813,6 +824,112 @@ void TestUi::scriptedDialogs()
     QCOMPARE(b[3].icon, BoxIcon::Exclamation);
     QCOMPARE(b[3].title, QStringLiteral("Anulação de Sócios"));
     QCOMPARE(b[3].answer, QStringLiteral("yes"));
+}
+
+void TestUi::formsAccessLettersWin()
+{
+    FormDriver d;
+    QVERIFY(d.open("categ"));
+    // The menu is there before the form, as in the program.
+    tlw_main::install(d.mainWindow()->menuBar(),
+                      {[](const QString &) {}, [] {}, [] {}, [](const QString &) { return true; }});
+    d.closeForm();
+    QVERIFY(d.open("associ"));
+    auto *pages = d.get<QTabWidget>("pageframe1");
+    QVERIFY(d.key(Qt::Key_C, Qt::AltModifier));     // "Contas-Correntes" has the letter too
+    QCOMPARE(pages->currentIndex(), 1);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(d.key(Qt::Key_E, Qt::AltModifier));
+    QCOMPARE(pages->currentIndex(), 0);
+    // A letter the form has not keeps opening its pad.
+    QVERIFY(d.key(Qt::Key_U, Qt::AltModifier));
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), QStringLiteral("utilitarios"));
+    popup->close();
+    // With no form active the pads have every letter.
+    d.closeForm();
+    d.settle();
+    QVERIFY(!d.mainWindow()->activeForm());
+}
+
+void TestUi::currentRowChosenByClickOrEnter_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("click") << true;
+    QTest::newRow("Enter") << false;
+}
+
+void TestUi::currentRowChosenByClickOrEnter()
+{
+    QFETCH(bool, byClick);
+    FormDriver d;
+    addRow(d, "associ", {{"codigo", 5}, {"nome", "Norte"}});
+    addRow(d, "associ", {{"codigo", 7}, {"nome", "Sul"}});
+    QVERIFY(d.open("associ"));
+    QVERIFY(d.replace("xcodigo", "9"));     // a key with no row: the list stands on its first row
+    QVERIFY(d.selectPage("pageframe1", "Consultar"));
+    auto *list = d.get<QueryList>("List1");
+    QCOMPARE(list->currentRow(), 0);
+    const qint64 first = list->value(0, "codigo").toLongLong();
+    QVERIFY(byClick ? d.clickRow("List1", 0) : d.key(Qt::Key_Return));
+    QCOMPARE(d.value("xcodigo").toLongLong(), first);
+    QVERIFY(d.selectPage("pageframe1", "Editar"));
+    QCOMPARE(d.value("xcodigo").toLongLong(), first);
+    QVERIFY(d.messages().isEmpty());
+}
+
+void TestUi::clickedOptionStaysOutOfTabOrder_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("typed");    // "field=text" before the click
+    QTest::addColumn<QString>("option");
+    QTest::newRow("Proveito") << "cus_pro" << QStringList{"xcodigo=200"} << "opt_proveito";
+    QTest::newRow("Sim") << "cus_pro" << QStringList{"xcodigo=200"} << "opt_sim";
+    QTest::newRow("Outra Localização") << "segur" << QStringList{} << "outra";
+}
+
+void TestUi::clickedOptionStaysOutOfTabOrder()
+{
+    QFETCH(QString, form);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, option);
+    FormDriver d;
+    QVERIFY(d.open(form));
+    for (const QString &t : typed)
+        QVERIFY(d.replace(t.section('=', 0, 0), t.section('=', 1)));
+    QVERIFY(d.click(option));
+    QCOMPARE(d.focused(), option);
+    QStringList walk;
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(d.tab());
+        walk << d.focused();
+    }
+    for (QRadioButton *o : d.widget(option)->parentWidget()->findChildren<QRadioButton *>())
+        QVERIFY2(!walk.contains(o->objectName()), qPrintable(walk.join(",")));
+}
+
+void TestUi::diskFullSaysSoInPortuguese()
+{
+    FormDriver d;
+    QVERIFY(d.open("associ"));
+    // The data folder may grow no more: the save that needs one page more finds the disk full.
+    d.form()->db().exec("PRAGMA max_page_count = 1");
+    int saved = 0;
+    QString message;
+    for (int code = 10; code < 99 && message.isEmpty(); ++code) {
+        QVERIFY(d.replace("xcodigo", QString::number(code)));
+        QVERIFY(d.tab());
+        QVERIFY(d.type("xnome", QStringLiteral("Associação Distrital número %1").arg(code)));
+        QVERIFY(d.click("guardar"));
+        const QStringList shown = d.takeMessages();
+        if (shown.isEmpty())
+            ++saved;
+        else
+            message = shown.join("|");
+    }
+    QCOMPARE(message, QStringLiteral("O disco está cheio: não há espaço para gravar a tabela associ.\nNada foi gravado."));
+    QCOMPARE(d.scalar("SELECT count(*) FROM associ WHERE codigo >= 10").toInt(), saved);
 }
 
 QTEST_MAIN(TestUi)

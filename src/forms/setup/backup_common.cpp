@@ -213,6 +213,7 @@ CopyForm::CopyForm(const QString &name, const QString &caption, const QStringLis
     : Form(name)
 {
     setCaption(caption);
+    setProgramIcon();
     auto *layout = new QVBoxLayout(this);
     int n = 0;
     for (const QString &w : warnings) {

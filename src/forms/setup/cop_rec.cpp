@@ -25,6 +25,7 @@ constexpr int copyTimeoutMs = 120000;
 CopRec::CopRec() : Form(QStringLiteral("cop_rec"))
 {
     setCaption(QStringLiteral("Cópia de ficheiros de TAVREL"));
+    setProgramIcon();
     auto *layout = new QVBoxLayout(this);
     const QStringList lines{QStringLiteral("Vai copiar ficheiros do TAVREL para disquete"),
                             QStringLiteral("para serem enviados para a Associação."), QString(),

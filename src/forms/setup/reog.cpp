@@ -16,6 +16,7 @@ namespace zrm {
 Reog::Reog() : Form(QStringLiteral("reog"))
 {
     setCaption(QStringLiteral("Reconstrução de Ficheiros"));
+    setProgramIcon();
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Vai proceder à reconstrução de Ficheiros"), this);
     title->setObjectName(QStringLiteral("aviso1"));
