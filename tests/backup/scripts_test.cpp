@@ -4,7 +4,10 @@
 #include "scripttools.h"
 
 #include "libs/backup_outcome.h"
+#include "libs/shell.h"
 #include "platform/instancelock.h"
+#include "support/formdriver.h"
+#include "ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace backuptest;
 
@@ -677,4 +681,59 @@ void ScriptsTest::killedRunLeavesNothingBehind()
     const QString what = restore ? "A última reposição de cópias" : "A última cópia de segurança";
     QCOMPARE(outcome(s), next == "script" ? QString("A última cópia de segurança foi feita com sucesso.")
                                           : what + " não foi feita: foi interrompida antes de terminar.");
+}
+
+void ScriptsTest::fullMediumIsToldAtTheNextStart()
+{
+    FormDriver d;
+    QVERIFY(installScripts(d.home()));
+    QByteArray noise(200 * 1024, 0);
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->generate());
+    QVERIFY(writeFile(d.dataDir() + "/bkfoto.db", noise));
+    QTemporaryDir medium;
+    const QString folder = QFileInfo(medium.path()).canonicalFilePath();
+
+    // A 64 KB medium: a tmpfs of the script's own mount namespace; without the
+    // right to mount one, a folder that refuses writes.
+    const QString mount = "mount -t tmpfs -o size=64k zrm-medium \"$1\"";
+    QString told = "A última cópia de segurança não foi feita: ";
+    Run r;
+    if (QProcess::execute("unshare", {"-m", "sh", "-c", mount, "sh", folder}) == 0) {
+        r = runScriptUnder({"unshare", "-m", "sh", "-c", mount + " && exec \"$2\" \"$1/\"", "sh", folder},
+                           d.home(), "segurdc.sh", {});
+        told += "não foi possível copiar data para " + folder + ": o disco está cheio ou não deixa escrever.";
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("no tmpfs can be mounted and a folder refuses root nothing");
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        r = runScript(d.home(), "segurdc.sh", {slash(folder)});
+        told += "não é possível escrever na pasta " + folder + ".";
+    }
+    QVERIFY(r.finished);
+    QVERIFY(r.exitCode != 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // The next start tells it after the login, once; a backup made since is told too.
+    const auto start = [&d] {
+        zrm::Shell shell;
+        shell.setQuitHandler([] {});
+        if (!shell.start({0, false, false}))
+            return false;
+        shell.runStartup(shell.login());
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
+        return true;
+    };
+    QVERIFY(start());
+    QCOMPARE(d.messages(), QStringList{told});
+    QCOMPARE(d.boxes().last().icon, zrm::BoxIcon::Exclamation);
+    QVERIFY(start());
+    QCOMPARE(d.messages(), QStringList{told});
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(runScript(d.home(), "segurdc.sh", {slash(folder)}).exitCode, 0);
+    QVERIFY(start());
+    QCOMPARE(d.messages(), (QStringList{told, "A última cópia de segurança foi feita com sucesso."}));
+    QCOMPARE(d.boxes().last().icon, zrm::BoxIcon::Information);
+    QCOMPARE(d.boxes().last().title, QString("Informação"));
 }

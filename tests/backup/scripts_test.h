@@ -27,4 +27,5 @@ private slots:
     void linkInTheBackupIsRefused();
     void killedRunLeavesNothingBehind_data();
     void killedRunLeavesNothingBehind();
+    void fullMediumIsToldAtTheNextStart();
 };

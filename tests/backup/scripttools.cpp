@@ -29,7 +29,7 @@ bool installScripts(const QString &home)
 
 namespace {
 void prepare(QProcess &p, const QString &home, const QString &script, const QStringList &args,
-             const QMap<QString, QString> &extra)
+             const QMap<QString, QString> &extra, const QStringList &wrapper = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZRM_HOME"));
@@ -37,9 +37,33 @@ void prepare(QProcess &p, const QString &home, const QString &script, const QStr
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::tempPath());
-    p.setProgram(home + QStringLiteral("/scripts/") + script);
-    p.setArguments(args);
+    const QString path = home + QStringLiteral("/scripts/") + script;
+    if (wrapper.isEmpty()) {
+        p.setProgram(path);
+        p.setArguments(args);
+    } else {
+        p.setProgram(wrapper.first());
+        p.setArguments(wrapper.mid(1) + QStringList{path} + args);
+    }
     p.setStandardInputFile(QProcess::nullDevice());
+}
+
+Run finish(QProcess &p, int timeoutMs)
+{
+    p.start();
+    Run r;
+    if (!p.waitForStarted(10000)) {
+        r.err = p.errorString();
+        return r;
+    }
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
 }
 } // namespace
 
@@ -57,20 +81,14 @@ Run runScript(const QString &home, const QString &script, const QStringList &arg
 {
     QProcess p;
     prepare(p, home, script, args, extra);
-    p.start();
-    Run r;
-    if (!p.waitForStarted(10000)) {
-        r.err = p.errorString();
-        return r;
-    }
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return finish(p, timeoutMs);
+}
+
+Run runScriptUnder(const QStringList &wrapper, const QString &home, const QString &script, const QStringList &args)
+{
+    QProcess p;
+    prepare(p, home, script, args, {}, wrapper);
+    return finish(p, 60000);
 }
 
 QMap<QString, QString> snapshot(const QString &dir)

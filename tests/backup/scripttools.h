@@ -24,6 +24,9 @@ struct Run {
 Run runScript(const QString &home, const QString &script, const QStringList &args,
               const QMap<QString, QString> &extra = {}, int timeoutMs = 60000);
 
+// The same through a wrapper command: wrapper..., the script's path, args.
+Run runScriptUnder(const QStringList &wrapper, const QString &home, const QString &script, const QStringList &args);
+
 // The same, started without waiting (the caller owns the process).
 QProcess *startScript(const QString &home, const QString &script, const QStringList &args,
                       const QMap<QString, QString> &extra = {});
