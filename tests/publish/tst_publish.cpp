@@ -15,6 +15,8 @@
 #include "ui/mainwindow.h"
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -657,6 +659,10 @@ server.serve_forever()
         d->settle();
         QCOMPARE(d->messages(), QStringList());
         QVERIFY(d->isVisible("lista_clubes"));
+        QCOMPARE(d->text("titulo_clubes"), QString("Seleccione o seu Clube"));
+        QVERIFY(d->isVisible("titulo_clubes"));
+        QVERIFY(d->widget("xnome")->height() >= d->widget("xnome")->sizeHint().height());
+        shoot(*d, "alojarc_clubes");
         QVERIFY(d->doubleClickRow("lista_clubes", 0));
         d->settle();
         QCOMPARE(d->text("nome_clube"), QString("CLUBE DO TESTE"));
@@ -714,6 +720,42 @@ server.serve_forever()
         QCOMPARE(d->focused(), QString("xano"));
         QVERIFY(!d->isVisible("lista_concursos"));
         QCOMPARE(d->messages(), QStringList());
+    }
+
+    void formPickLists()
+    {
+        auto d = formWith(true, true);
+        QVERIFY2(d->open("alojarc"), qPrintable(d->error()));
+        QVERIFY(d->replace("xano", "2024"));
+        QVERIFY(d->replace("xnumero", "1"));
+        QVERIFY(d->click("seleccionar"));
+        d->settle();
+        QCOMPARE(d->text("xnome"), QString("CORUCHE"));
+        // The list comes under its title, and the race data keep their height.
+        QVERIFY(!d->isVisible("titulo_concursos"));
+        QVERIFY(d->click("vis_concurso"));
+        d->settle();
+        QVERIFY(d->isVisible("lista_concursos") && d->isVisible("titulo_concursos"));
+        QCOMPARE(d->text("titulo_concursos"), QString("Visualização de tabela de Concursos"));
+        for (const char *name : {"xnome", "xdata", "xtipo", "xlatitude", "Spinner1", "seleccionar"}) {
+            QWidget *w = d->widget(name);
+            QVERIFY2(w->height() >= w->sizeHint().height(), name);
+        }
+        auto *list = d->get<QTableWidget>("lista_concursos");
+        QVERIFY(list->height() >= list->sizeHint().height());
+        shoot(*d, "alojarc_concursos");
+        QVERIFY(d->focus("xnumero"));
+        QVERIFY(!d->isVisible("titulo_concursos"));
+
+        // "Sim" for zero points stays when the user comes back from another window.
+        d->get<OptionGroup>("Optiongroup4")->setValue(2);
+        Form *form = d->form();
+        QVERIFY(d->mainWindow()->openForm("grupos"));
+        d->settle();
+        d->mainWindow()->findChild<QMdiArea *>()->setActiveSubWindow(form->subWindow());
+        d->settle();
+        QTRY_COMPARE(form->findChild<NumberEdit *>("xano")->value(), 0);     // activated afresh
+        QCOMPARE(form->findChild<OptionGroup *>("Optiongroup4")->value().toInt(), 2);
     }
 
     void builtFiles()

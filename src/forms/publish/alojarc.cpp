@@ -63,16 +63,29 @@ QLineEdit *readOnly(const QString &name, QWidget *parent)
     return e;
 }
 
-QTableWidget *list(const QString &name, const QStringList &headers, QWidget *parent)
+// A pick list under its title, in a panel shown and hidden as one.
+QTableWidget *list(const QString &name, const QString &titleName, const QString &title, const QStringList &headers,
+                   QWidget *panel)
 {
-    auto *t = new QTableWidget(0, int(headers.size()), parent);
+    auto *box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(title, panel);
+    caption->setObjectName(titleName);
+    caption->setAlignment(Qt::AlignCenter);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    box->addWidget(caption);
+    auto *t = new QTableWidget(0, int(headers.size()), panel);
     t->setObjectName(name);
     t->setHorizontalHeaderLabels(headers);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->hide();
-    t->hide();
+    t->horizontalHeader()->setStretchLastSection(true);   // names shown whole
+    box->addWidget(t);
+    panel->hide();
     return t;
 }
 
@@ -106,10 +119,12 @@ AlojarcForm::AlojarcForm() : Form(QStringLiteral("alojarc"))
     key->addStretch();
     grid->addLayout(key, row++, 1);
 
-    racesList = list(QStringLiteral("lista_concursos"),
-                     {QStringLiteral("Ano"), QStringLiteral("Numero"), QStringLiteral("Nome"), QStringLiteral("T")}, this);
-    racesList->setWindowTitle(QStringLiteral("Visualização de tabela de Concursos"));
-    grid->addWidget(racesList, row++, 0, 1, 2);
+    racesPanel = new QWidget(this);
+    racesList = list(QStringLiteral("lista_concursos"), QStringLiteral("titulo_concursos"),
+                     QStringLiteral("Visualização de tabela de Concursos"),
+                     {QStringLiteral("Ano"), QStringLiteral("Numero"), QStringLiteral("Nome"), QStringLiteral("T")},
+                     racesPanel);
+    grid->addWidget(racesPanel, row++, 0, 1, 2);
 
     auto *dados = new QGroupBox(QStringLiteral("Dados do Concurso"), this);
     auto *dg = new QGridLayout(dados);
@@ -165,6 +180,8 @@ AlojarcForm::AlojarcForm() : Form(QStringLiteral("alojarc"))
     Optiongroup4->setObjectName(QStringLiteral("Optiongroup4"));
     Optiongroup4->addOption(QStringLiteral("Option1"), QStringLiteral("Não"), 1);
     Optiongroup4->addOption(QStringLiteral("Option2"), QStringLiteral("Sim"), 2);
+    // "Não" when the form opens; a choice made stays when the user comes back from another window.
+    Optiongroup4->setValue(1);
     grid->addWidget(Optiongroup4, row++, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Destino :"), this), row, 0);
@@ -180,9 +197,10 @@ AlojarcForm::AlojarcForm() : Form(QStringLiteral("alojarc"))
     seleccionar = new QPushButton(QStringLiteral("Seleccionar Alojamento"), this);
     seleccionar->setObjectName(QStringLiteral("seleccionar"));
     grid->addWidget(seleccionar, row++, 0, 1, 2);
-    clubsList = list(QStringLiteral("lista_clubes"), {QStringLiteral("Código"), QStringLiteral("Nome")}, this);
-    clubsList->setWindowTitle(QStringLiteral("Seleccione o seu Clube"));
-    grid->addWidget(clubsList, row++, 0, 1, 2);
+    clubsPanel = new QWidget(this);
+    clubsList = list(QStringLiteral("lista_clubes"), QStringLiteral("titulo_clubes"), QStringLiteral("Seleccione o seu Clube"),
+                     {QStringLiteral("Código"), QStringLiteral("Nome")}, clubsPanel);
+    grid->addWidget(clubsPanel, row++, 0, 1, 2);
     mail = new QPushButton(QStringLiteral("Se o seu clube não surgir na lista envie um mail ") + delivery::supportEmail(), this);
     mail->setObjectName(QStringLiteral("mail"));
     mail->hide();
@@ -227,8 +245,8 @@ AlojarcForm::AlojarcForm() : Form(QStringLiteral("alojarc"))
     setExitControl(sair);
 
     onEnter(xano, [this] { enterYear(); });
-    onEnter(xnumero, [this] { racesList->hide(); });
-    onEnter(sair, [this] { racesList->hide(); });
+    onEnter(xnumero, [this] { racesPanel->hide(); });
+    onEnter(sair, [this] { racesPanel->hide(); });
     onClick(vis_concurso, [this] { openRaceList(); });
     connect(racesList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         fillRaces(section == 2 ? QStringLiteral("concursa") : QStringLiteral("concurso"));
@@ -300,7 +318,6 @@ void AlojarcForm::activate()
     if (QFile::exists(memPath(QStringLiteral("alojar.MEM"))))
         memfile::load(memPath(QStringLiteral("alojar.MEM")));
     xtexto->setValue(QString());
-    Optiongroup4->setValue(1);
     Check1->setChecked(settingInt(QStringLiteral("__ooption1"), 1) == 1);
     Check3->setChecked(settingInt(QStringLiteral("__ooption3"), 1) == 1);
     Check5->setChecked(settingInt(QStringLiteral("__ooption5"), 1) == 1);
@@ -311,6 +328,17 @@ void AlojarcForm::activate()
         focusNow(xano);
         enterYear();
     });
+}
+
+// The window grows to make room for a list it shows, so the race data around
+// it keep their height.
+void AlojarcForm::showList(QWidget *panel)
+{
+    panel->show();
+    if (QMdiSubWindow *w = subWindow()) {
+        layout()->activate();
+        w->resize(w->size().expandedTo(w->sizeHint()));
+    }
 }
 
 void AlojarcForm::destinationChanged()
@@ -339,8 +367,8 @@ void AlojarcForm::clearPick()
 void AlojarcForm::enterYear()
 {
     clearPick();
-    racesList->hide();
-    clubsList->hide();
+    racesPanel->hide();
+    clubsPanel->hide();
     mail->hide();
     Check3->hide();
     Check3->setChecked(false);
@@ -360,14 +388,14 @@ void AlojarcForm::enterYear()
 
 void AlojarcForm::openRaceList()
 {
-    racesList->hide();
+    racesPanel->hide();
     Table races(db(), QStringLiteral("concurso"), QStringLiteral("concurso"));
     if (!races.isOpen() || races.count() == 0) {
         fail(QStringLiteral("Tem de preencher a Tabela de Concursos."), xano);
         return;
     }
     fillRaces(QStringLiteral("concurso"));
-    racesList->show();
+    showList(racesPanel);
     focusLater(racesList);
 }
 
@@ -398,7 +426,7 @@ void AlojarcForm::pickRace(int row)
         xnumero->setValue(racesList->item(row, 1)->text().toLongLong());
     }
     fillRace();
-    racesList->hide();
+    racesPanel->hide();
     focusLater(xano);
 }
 
@@ -435,8 +463,8 @@ void AlojarcForm::saveSettings()
 // The checks of both buttons; false (with its message under way) when one fails.
 bool AlojarcForm::raceChecks()
 {
-    racesList->hide();
-    clubsList->hide();
+    racesPanel->hide();
+    clubsPanel->hide();
     setPub(QStringLiteral("__final_ano"), 0);
     setPub(QStringLiteral("__final_num"), 0);
     Table races(db(), QStringLiteral("concurso"), QStringLiteral("concurso"));
@@ -560,8 +588,8 @@ void AlojarcForm::showClubs()
         clubsList->setItem(r, 0, new QTableWidgetItem(clubes.text(QStringLiteral("codigo"))));
         clubsList->setItem(r, 1, new QTableWidgetItem(clubes.text(QStringLiteral("nome"))));
     }
-    clubsList->show();
     mail->show();
+    showList(clubsPanel);
     focusLater(clubsList);
 }
 

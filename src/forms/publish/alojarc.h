@@ -44,10 +44,12 @@ private:
     void pickClub(int row);
     void confirm();
     void destinationChanged();
+    void showList(QWidget *panel);
     void print(const QString &text);
 
     NumberEdit *xano = nullptr, *xnumero = nullptr;
     QPushButton *vis_concurso = nullptr;
+    QWidget *racesPanel = nullptr, *clubsPanel = nullptr;   // title and list of each pick list
     QTableWidget *racesList = nullptr;
     QLineEdit *xnome = nullptr, *xdata = nullptr, *xtipo = nullptr;
     QLineEdit *xmeridiana = nullptr, *xperpendic = nullptr, *xlatitude = nullptr, *xlongitude = nullptr;
