@@ -1,37 +1,37 @@
 // zrm_bench_forms [program-folder]: the time each registered form takes to
-// open on a large club's data folder made by zrm_bench_gen (500 members, 20
-// years of dues and movements). Without an argument a temporary program folder
-// is made. Prints one line a form; exits 1 when a form takes 100 ms or more.
+// open, and the member field of the account forms (a member's 800 movements
+// shown), on a large club's data folder made by zrm_bench_gen (500 members, 20
+// years of dues and movements) and on one four times as large. Prints the
+// figure at 1×, at 4× and the growth; exits 1 when a figure misses its target:
+// cp_socio and cp_socio_seg open under 50 ms and their member field, and
+// cp_pag's, under 10 ms, at both sizes (flat in the size of the history); every
+// other form opens under 100 ms. With a program folder, measures that one alone.
 #include "../common/benchfolder.h"
+#include "../common/scaled.h"
 #include "platform/paths.h"
-#include "platform/programfolder.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/mainwindow.h"
 #include "ui/registry.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace zrm;
 
-int main(int argc, char **argv)
+namespace {
+
+const QStringList kAccountForms{QStringLiteral("cp_socio"), QStringLiteral("cp_socio_seg")};
+const QStringList kMemberForms{QStringLiteral("cp_socio"), QStringLiteral("cp_socio_seg"), QStringLiteral("cp_pag")};
+constexpr qint64 kMember = 250;   // 800 movements at every size
+
+int measure(const QString &home)
 {
-    QApplication app(argc, argv);
-    QTemporaryDir tmp;
-    QString home = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("zrm"));
-    if (argc <= 1 && !makeBenchFolder(home, tmp.filePath(QStringLiteral("drives")), QStringLiteral(ZRM_BENCH_GEN)))
-        return 2;
     qputenv("ZRM_HOME", QFile::encodeName(home));
     paths::setProgramFolder(home);
-
     ScriptedDialogs boxes;
     boxes.onUnanswered = [](const QString &) {};
     DialogsScope scope(&boxes);
@@ -42,26 +42,90 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowActive(&window))
         std::fprintf(stderr, "the main window did not become active\n");
 
-    int slow = 0;
     for (const QString &name : registry::names()) {
         if (name == QLatin1String("login"))
             continue;
-        QList<double> runs;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
+        bench::report(QStringLiteral("open ") + name, bench::timeMs([&] {
             Form *f = window.openForm(name);
             QCoreApplication::processEvents();
-            runs << t.nsecsElapsed() / 1e6;
             if (f)
                 window.closeAllForms();
             QCoreApplication::processEvents();
-        }
-        std::sort(runs.begin(), runs.end());
-        const double median = runs[1];
-        if (median >= 100)
-            ++slow;
-        std::printf("%-14s %8.1f ms%s\n", qPrintable(name), median, median >= 100 ? "  SLOW" : "");
+            return true;
+        }, 3));
     }
-    return slow ? 1 : 0;
+    // The member typed and the field left: the look-up and the member's list.
+    for (const QString &name : kMemberForms) {
+        QList<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            Form *f = window.openForm(name);
+            QCoreApplication::processEvents();
+            auto *field = f ? f->findChild<QWidget *>(QStringLiteral("xsocio")) : nullptr;
+            if (!field) {
+                std::fprintf(stderr, "%s has no xsocio\n", qPrintable(name));
+                break;
+            }
+            field->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(field, QString::number(kMember));
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(field, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            runs << t.nsecsElapsed() / 1e6;
+            window.closeAllForms();
+            QCoreApplication::processEvents();
+        }
+        bench::report(QStringLiteral("member ") + name, bench::median(runs));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--measure"))
+        return measure(args[1]);
+
+    QTemporaryDir tmp;
+    QMap<QString, double> at1, at4;
+    if (!args.isEmpty()) {
+        at1 = bench::measure(app.applicationFilePath(), args[0]);
+    } else {
+        for (int scale : {1, 4}) {
+            const QString home = tmp.filePath(QStringLiteral("zrm%1").arg(scale));
+            if (!makeBenchFolder(home, tmp.filePath(QStringLiteral("drives%1").arg(scale)), QStringLiteral(ZRM_BENCH_GEN),
+                                 scale))
+                return 2;
+            (scale == 1 ? at1 : at4) = bench::measure(app.applicationFilePath(), home);
+        }
+    }
+    if (at1.isEmpty())
+        return 2;
+    bench::header();
+    bool miss = false;
+    for (auto it = at1.cbegin(); it != at1.cend(); ++it) {
+        const QString &key = it.key();
+        const QString form = key.section(QLatin1Char(' '), 1);
+        bench::Row r{key.startsWith(QLatin1String("member ")) ? form + QStringLiteral(", member field") : form};
+        r.at1 = it.value();
+        r.at4 = at4.value(key, -1);
+        if (key.startsWith(QLatin1String("member "))) {
+            r.limit = 10;
+            r.flat = true;
+            r.target = QStringLiteral("< 10 ms, flat");
+        } else if (kAccountForms.contains(form)) {
+            r.limit = 50;
+            r.flat = true;
+            r.target = QStringLiteral("< 50 ms, flat");
+        } else {
+            r.limit = 100;
+            r.target = QStringLiteral("< 100 ms");
+        }
+        miss |= bench::print(r);
+    }
+    return miss ? 1 : 0;
 }

@@ -1,46 +1,91 @@
-// zrm_bench_ledger [data-folder]: the movement listing (merge into bklcp and
-// the rows read back for the preview), the totals by code and the treasury map
-// of the last year on a large club's data folder made by zrm_bench_gen (500
-// members, 20 years). Without an argument a temporary folder is made. Exits 1
-// when the median run of any of them takes a second or more.
+// zrm_bench_ledger [data-folder]: the movement listing of one year as lcp_g
+// makes it (the merge into bklcp and the rows read back for the preview), the
+// totals by code and the treasury map, on a large club's data folder made by
+// zrm_bench_gen (500 members, 20 years) and on one four times as large. The
+// listing is compared with the sqlite3 shell gathering the same rows from the
+// same file. Prints figure, baseline, ratio at 1× and growth at 4×; exits 1
+// when a figure misses its target: the listing under 0.3 s and at most 3× the
+// shell, the totals and the map under a second.
+// With a data folder, measures that folder alone.
+#include "../common/scaled.h"
 #include "forms/ledger/money.h"
 #include "platform/db.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 using namespace zrm;
 
 namespace {
 
-double median(QList<double> v)
+const QDate kFrom(2024, 1, 1), kTo(2024, 12, 31);
+
+// The listing's rows gathered by the shell: general movements with their code's
+// name and type, member movements with the member's label and the paid club
+// dues of the period, codes 100 to 999, in the listing's order (date, code,
+// then as merged).
+QString baselineSql()
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return QStringLiteral(
+               "WITH chart AS (SELECT codigo, designacao, tipo FROM cus_pro WHERE rowid IN "
+               "  (SELECT min(rowid) FROM cus_pro WHERE _deleted = 0 GROUP BY codigo)),\n"
+               " names AS (SELECT numero, rtrim(nome) AS nome FROM tconcorr WHERE rowid IN "
+               "  (SELECT min(rowid) FROM tconcorr WHERE _deleted = 0 GROUP BY numero))\n"
+               "SELECT codigo, nome_cp, tipo, quant, preco_un, total, data, desc_cp, anilha1, anilha2 FROM (\n"
+               " SELECT g.codigo, rtrim(k.designacao) AS nome_cp, rtrim(k.tipo) AS tipo, g.quant, g.preco_un, g.total,"
+               "  g.data, rtrim(g.nome_cp) AS desc_cp, '' AS anilha1, '' AS anilha2, 0 AS src, g.rowid AS k1, 0 AS k2,"
+               "  0 AS k3, 0 AS k4\n"
+               " FROM cp_geral g LEFT JOIN chart k ON k.codigo = g.codigo\n"
+               " WHERE g._deleted = 0 AND g.data >= '%1' AND g.data <= '%2' AND g.codigo BETWEEN 100 AND 999\n"
+               " UNION ALL\n"
+               " SELECT s.codigo, rtrim(s.nome_cp), rtrim(s.tipo), s.quant, s.preco_un, s.total, s.data,"
+               "  printf('%5d - %s', s.socio, coalesce(n.nome, '')), s.anilha1, s.anilha2, 1, s.socio, s.data, s.doc, s.rowid\n"
+               " FROM cp_socio s LEFT JOIN names n ON n.numero = s.socio\n"
+               " WHERE s._deleted = 0 AND s.data >= '%1' AND s.data <= '%2' AND s.codigo BETWEEN 100 AND 999\n"
+               " UNION ALL\n"
+               " SELECT 121, 'Quota de ' || printf('%02d', q.mes) || '/' || printf('%04d', q.ano), 'P', 100, q.valor,"
+               "  q.valor, q.data_pag, printf('%5d - %s', q.socio, coalesce(n.nome, '')), '', '', 2, q.socio, q.ano,"
+               "  q.mes, q.rowid\n"
+               " FROM quotas q LEFT JOIN names n ON n.numero = q.socio\n"
+               " WHERE q._deleted = 0 AND q.data_pag <> '' AND q.data_pag >= '%1' AND q.data_pag <= '%2'\n"
+               ") ORDER BY data, codigo, src, k1, k2, k3, k4;\n")
+        .arg(kFrom.toString(Qt::ISODate), kTo.toString(Qt::ISODate));
 }
 
-double measure(const char *what, const std::function<bool()> &run, QTextStream &out)
+int measure(const QString &dir)
 {
-    QList<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!run()) {
-            std::fprintf(stderr, "%s failed\n", what);
-            return 1e9;
-        }
-        ms << t.nsecsElapsed() / 1e6;
+    Db db(dir);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
+        return 1;
     }
-    out << what << ": median " << median(ms) << " ms\n";
-    out.flush();
-    return median(ms);
+    ledger::Selection s;
+    s.d1 = kFrom;
+    s.d2 = kTo;
+    s.c1 = 100;
+    s.c2 = 999;
+    QString err;
+    qsizetype rows = 0;
+    bench::report(QStringLiteral("listing"), bench::timeMs([&] {
+        QList<QHash<QString, QVariant>> shown;
+        if (!ledger::fillListing(db, s, &err, &shown))
+            return false;
+        rows = shown.size();
+        return true;
+    }));
+    bench::report(QStringLiteral("listing.peak"), bench::peakMb());
+    bench::report(QStringLiteral("listing.rows"), double(rows));
+    bench::report(QStringLiteral("listing.shell"), bench::shellMs(db.mainFile(), baselineSql()));
+    bench::report(QStringLiteral("totals"), bench::timeMs([&] { return ledger::fillTotals(db, s, &err); }));
+    ledger::Treasury t;
+    bench::report(QStringLiteral("treasury"),
+                  bench::timeMs([&] { return ledger::fillTreasury(db, s.d1, s.d2, true, &t, &err); }));
+    if (!err.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+    return 0;
 }
 
 } // namespace
@@ -48,49 +93,58 @@ double measure(const char *what, const std::function<bool()> &run, QTextStream &
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--measure"))
+        return measure(args[1]);
+
     QTemporaryDir tmp;
-    QString dir;
-    if (argc > 1) {
-        dir = QString::fromLocal8Bit(argv[1]);
+    QMap<QString, double> at1, at4;
+    if (!args.isEmpty()) {
+        at1 = bench::measure(app.applicationFilePath(), args[0]);
     } else {
-        dir = tmp.path() + QStringLiteral("/data");
-        QProcess gen;
-        gen.setProcessChannelMode(QProcess::ForwardedChannels);
-        gen.start(QStringLiteral(ZRM_BENCH_GEN), {dir});
-        if (!gen.waitForFinished(600000) || gen.exitCode() != 0) {
-            std::fprintf(stderr, "zrm_bench_gen failed\n");
-            return 1;
+        for (int scale : {1, 4}) {
+            const QString dir = tmp.filePath(QStringLiteral("data%1").arg(scale));
+            QProcess gen;
+            gen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            gen.start(QStringLiteral(ZRM_BENCH_GEN), {QStringLiteral("--scale"), QString::number(scale), dir});
+            if (!gen.waitForFinished(1800000) || gen.exitCode() != 0) {
+                std::fprintf(stderr, "zrm_bench_gen failed\n");
+                return 2;
+            }
+            (scale == 1 ? at1 : at4) = bench::measure(app.applicationFilePath(), dir);
         }
     }
-    Db db(dir);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
-        return 1;
-    }
-    ledger::Selection s;
-    s.d1 = QDate(2024, 1, 1);
-    s.d2 = QDate(2024, 12, 31);
-    s.c1 = 100;
-    s.c2 = 999;
-    QString err;
-    qsizetype rows = 0;
-    const double listing = measure("movement listing (merge + rows for the preview)", [&] {
-        if (!ledger::fillListing(db, s, &err))
-            return false;
-        rows = ledger::bklcpRows(db, QStringLiteral("bklcpp")).size();
-        return true;
-    }, out);
-    out << "  " << rows << " rows\n";
-    measure("  of which the merge into bklcp", [&] { return ledger::fillListing(db, s, &err); }, out);
-    measure("  of which the rows read back", [&] { return !ledger::bklcpRows(db, QStringLiteral("bklcpp")).isEmpty(); }, out);
-    const double totals = measure("totals by code", [&] { return ledger::fillTotals(db, s, &err); }, out);
-    ledger::Treasury t;
-    const double map = measure("treasury map (opening balance over 19 years + the year)", [&] {
-        return ledger::fillTreasury(db, s.d1, s.d2, true, &t, &err);
-    }, out);
-    out << "  opening balance " << t.saldoInicial.toString() << ", final " << t.saldoFinal.toString() << "\n";
-    if (!err.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-    return std::max({listing, totals, map}) < 1000 ? 0 : 1;
+    if (at1.isEmpty())
+        return 2;
+    auto v = [](const QMap<QString, double> &m, const char *k) { return m.value(QString::fromLatin1(k), -1); };
+    bench::header();
+    bool miss = false;
+    bench::Row listing{QStringLiteral("lcp_g, one year (%1 rows; %2 at 4x)").arg(v(at1, "listing.rows")).arg(v(at4, "listing.rows"))};
+    listing.at1 = v(at1, "listing");
+    listing.baseline = v(at1, "listing.shell");
+    listing.at4 = v(at4, "listing");
+    listing.baseline4 = v(at4, "listing.shell");
+    listing.limit = 300;
+    listing.ratioLimit = 3;
+    listing.target = QStringLiteral("< 300 ms, <= 3x the sqlite3 shell");
+    miss |= bench::print(listing);
+    bench::Row peak{QStringLiteral("  peak memory of the run")};
+    peak.unit = QStringLiteral("MB");
+    peak.at1 = v(at1, "listing.peak");
+    peak.at4 = v(at4, "listing.peak");
+    peak.target = QStringLiteral("grows with the rows, no more");
+    bench::print(peak);
+    bench::Row totals{QStringLiteral("lcp_c, totals by code")};
+    totals.at1 = v(at1, "totals");
+    totals.at4 = v(at4, "totals");
+    totals.limit = 1000;
+    totals.target = QStringLiteral("< 1 s");
+    miss |= bench::print(totals);
+    bench::Row map{QStringLiteral("treasury map (19 years' balance + the year)")};
+    map.at1 = v(at1, "treasury");
+    map.at4 = v(at4, "treasury");
+    map.limit = 1000;
+    map.target = QStringLiteral("< 1 s");
+    miss |= bench::print(map);
+    return miss ? 1 : 0;
 }

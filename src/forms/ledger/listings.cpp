@@ -57,12 +57,12 @@ void LcpGForm::print()
     setPub(QStringLiteral("seleccao2"), seleccao2());
     setPub(QStringLiteral("titulo"), listingTitle(s.contas, s.quotas));
     QString err;
-    if (!fillListing(db(), s, &err)) {
+    QList<reports::Row> rows;
+    if (!fillListing(db(), s, &err, &rows)) {
         dialogs().info(err);
         return;
     }
-    reports::preview(option(kValores) ? QStringLiteral("lcp_pg") : QStringLiteral("lcp_pgv"),
-                     bklcpRows(db(), QStringLiteral("bklcpp")));
+    reports::preview(option(kValores) ? QStringLiteral("lcp_pg") : QStringLiteral("lcp_pgv"), rows);
 }
 
 // ---- lcp_c ----

@@ -453,59 +453,133 @@ QList<QHash<QString, QVariant>> bklcpRows(Db &db, const QString &tag)
 }
 
 
-bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
-{
-    QString err;
-    if (!scratch::limpa_bk(db, QStringLiteral("bklcp"), &err))
-        return fail(error, err);
-    const catalog::TableDef *def = catalog::find(QStringLiteral("bklcp"));
-    auto col = [def](const char *n) { return *def->column(QString::fromLatin1(n)); };
-    const catalog::Column cNome = col("nome_cp"), cTipo = col("tipo"), cMov = col("mov"), cDesc = col("desc_cp"),
-                          cA1 = col("anilha1"), cA2 = col("anilha2"), cM22 = col("modelo22");
-    // Fifty rows a statement (650 values, under SQLite's 999): a year's listing
-    // is tens of thousands of rows.
-    constexpr int kBatch = 50;
-    const QString head = QStringLiteral("INSERT INTO %1 (\"codigo\", \"nome_cp\", \"tipo\", \"mov\", \"quant\", "
-                                        "\"preco_un\", \"total\", \"data\", \"desc_cp\", \"anilha1\", \"anilha2\", "
-                                        "\"modelo22\", \"totmod\") VALUES ")
-                             .arg(db.ref(QStringLiteral("bklcp")));
-    const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto statement = [&](int n) {
-        QStringList values;
+namespace {
+
+// Writes rows into an emptied bklcp as they come, fifty a statement (700
+// values, under SQLite's 999): a year's listing is tens of thousands of rows.
+// Each row gets its place as rowid (1, 2, ...), so a tag's order read back as
+// rowids gives the rows already in hand. The tags' indexes are dropped first:
+// every reader walks the whole table in one tag's order, nothing seeks in it,
+// and keeping four expression indexes current costs more than the sort.
+class BklcpWriter {
+public:
+    BklcpWriter(Db &db, QList<QHash<QString, QVariant>> *kept) : db_(db), kept_(kept), full_(db.sql())
+    {
+        const catalog::TableDef *def = catalog::find(QStringLiteral("bklcp"));
+        for (const char *n : {"codigo", "nome_cp", "tipo", "mov", "quant", "preco_un", "total", "data", "desc_cp",
+                              "anilha1", "anilha2", "modelo22", "totmod"})
+            cols_ << *def->column(QString::fromLatin1(n));
+        tags_ = def->tags;
+    }
+
+    bool begin(QString *error)
+    {
+        QString err;
+        if (!scratch::limpa_bk(db_, QStringLiteral("bklcp"), &err))
+            return fail(error, err);
+        for (const catalog::Tag &t : std::as_const(tags_)) {
+            bool ok = false;
+            db_.exec(QStringLiteral("DROP INDEX IF EXISTS \"bklcp\".\"%1\"").arg(t.indexName(QStringLiteral("bklcp"))), {}, &ok)
+                .finish();
+            if (!ok)
+                return fail(error, db_.lastError());
+        }
+        return full_.prepare(statement(kBatch)) || fail(error, full_.lastError().text());
+    }
+
+    bool add(const Line &l, QString *error)
+    {
+        auto text = [this](int i, const QString &v) { return QVariant(keys::pad(v, cols_[i].width)); };
+        const QVariantList stored{l.codigo, text(1, l.nome_cp), text(2, l.tipo), text(3, l.mov),
+                                  l.quant.rescaled(2).units(), l.preco_un.rescaled(2).units(), l.total.rescaled(2).units(),
+                                  l.data.isEmpty() ? QStringLiteral("") : l.data, text(8, l.desc_cp), text(9, l.anilha1),
+                                  text(10, l.anilha2), text(11, l.modelo22), l.totmod.rescaled(2).units()};
+        if (kept_) {
+            // As bklcpRows reads a stored row back.
+            QHash<QString, QVariant> r;
+            r.reserve(cols_.size());
+            for (int i = 0; i < cols_.size(); ++i)
+                r.insert(cols_[i].name, catalog::fromStorage(cols_[i], stored[i]));
+            kept_->append(std::move(r));
+        }
+        pending_.append(++rows_);
+        pending_.append(stored);
+        return pending_.size() < (kCols + 1) * kBatch || flush(error);
+    }
+
+    bool finish(QString *error) { return pending_.isEmpty() || flush(error); }
+
+    // The rows kept, in the order of the tag.
+    bool order(const QString &tag, QString *error)
+    {
+        const catalog::Tag *k = catalog::find(QStringLiteral("bklcp"))->tag(tag);
+        if (!kept_ || !k)
+            return true;
+        QSqlQuery q(db_.sql());
+        if (!run(db_, q, QStringLiteral("SELECT rowid FROM %1 ORDER BY (%2), rowid").arg(db_.ref(QStringLiteral("bklcp")), k->key.sql),
+                 {}, error))
+            return false;
+        QList<QHash<QString, QVariant>> sorted;
+        sorted.reserve(kept_->size());
+        while (q.next()) {
+            const qint64 at = q.value(0).toLongLong() - 1;
+            if (at < 0 || at >= kept_->size())
+                return fail(error, QStringLiteral("bklcp: linha %1 inesperada").arg(at + 1));
+            sorted.append(std::move((*kept_)[at]));
+        }
+        *kept_ = std::move(sorted);
+        return true;
+    }
+
+private:
+    static constexpr int kCols = 13;
+    static constexpr int kBatch = 50;
+
+    QString statement(int n) const
+    {
+        QStringList names{QStringLiteral("rowid")}, marks;
+        for (const catalog::Column &c : cols_)
+            names << QLatin1Char('"') + c.name + QLatin1Char('"');
+        const QString one = QLatin1Char('(') + QStringList(QList<QString>(kCols + 1, QStringLiteral("?"))).join(QStringLiteral(", ")) + QLatin1Char(')');
         for (int i = 0; i < n; ++i)
-            values << one;
-        return head + values.join(QStringLiteral(", "));
-    };
-    QSqlQuery full(db.sql());
-    if (!full.prepare(statement(kBatch)))
-        return fail(error, full.lastError().text());
-    auto text = [](const catalog::Column &c, const QString &v) { return keys::pad(v, c.width); };
-    for (qsizetype at = 0; at < rows.size(); at += kBatch) {
-        const int n = int(qMin<qsizetype>(kBatch, rows.size() - at));
-        QSqlQuery part(db.sql());
-        QSqlQuery &q = n == kBatch ? full : part;
+            marks << one;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(db_.ref(QStringLiteral("bklcp")), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+
+    bool flush(QString *error)
+    {
+        const int n = int(pending_.size() / (kCols + 1));
+        QSqlQuery part(db_.sql());
+        QSqlQuery &q = n == kBatch ? full_ : part;
         if (n != kBatch && !q.prepare(statement(n)))
             return fail(error, q.lastError().text());
-        for (int k = 0; k < n; ++k) {
-            const Line &l = rows[at + k];
-            q.addBindValue(l.codigo);
-            q.addBindValue(text(cNome, l.nome_cp));
-            q.addBindValue(text(cTipo, l.tipo));
-            q.addBindValue(text(cMov, l.mov));
-            q.addBindValue(l.quant.rescaled(2).units());
-            q.addBindValue(l.preco_un.rescaled(2).units());
-            q.addBindValue(l.total.rescaled(2).units());
-            q.addBindValue(l.data.isEmpty() ? QStringLiteral("") : l.data);
-            q.addBindValue(text(cDesc, l.desc_cp));
-            q.addBindValue(text(cA1, l.anilha1));
-            q.addBindValue(text(cA2, l.anilha2));
-            q.addBindValue(text(cM22, l.modelo22));
-            q.addBindValue(l.totmod.rescaled(2).units());
-        }
-        if (!q.exec())
-            return fail(error, q.lastError().text());
+        for (int i = 0; i < pending_.size(); ++i)
+            q.bindValue(i, pending_[i]);
+        pending_.clear();
+        return q.exec() || fail(error, q.lastError().text());
     }
-    return true;
+
+    Db &db_;
+    QList<QHash<QString, QVariant>> *kept_;
+    QList<catalog::Column> cols_;
+    QList<catalog::Tag> tags_;
+    QSqlQuery full_;
+    QVariantList pending_;
+    qint64 rows_ = 0;
+};
+
+} // namespace
+
+bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
+{
+    BklcpWriter w(db, nullptr);
+    if (!w.begin(error))
+        return false;
+    for (const Line &l : rows)
+        if (!w.add(l, error))
+            return false;
+    return w.finish(error);
 }
 
 namespace {
@@ -528,11 +602,25 @@ bool fill(Db &db, QString *error, const std::function<bool(QList<Line> &)> &buil
 
 } // namespace
 
-bool fillListing(Db &db, const Selection &s, QString *error)
+bool fillListing(Db &db, const Selection &s, QString *error, QList<QHash<QString, QVariant>> *rows)
 {
-    return fill(db, error, [&](QList<Line> &rows) {
-        return merge(db, s, [&](const Movement &m) { rows << listingLine(m); }, error);
-    });
+    // Written as the merge gives them; only the rows for the preview are kept.
+    if (!useBklcp(db, error))
+        return false;
+    Transaction tx(db);
+    if (!tx.ok())
+        return fail(error, db.lastError());
+    if (!recalcula_totais(db, QStringLiteral("cp_geral"), error))
+        return false;
+    if (rows)
+        rows->clear();
+    BklcpWriter w(db, rows);
+    bool ok = w.begin(error);
+    if (ok && !merge(db, s, [&](const Movement &m) { ok = ok && w.add(listingLine(m), error); }, error))
+        return false;
+    if (!ok || !w.finish(error) || !w.order(QStringLiteral("bklcpp"), error))
+        return false;
+    return tx.commit() || fail(error, db.lastError());
 }
 
 bool fillTotals(Db &db, const Selection &s, QString *error)

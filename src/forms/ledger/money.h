@@ -155,7 +155,9 @@ bool writeBklcp(Db &db, const QList<Line> &rows, QString *error = nullptr);
 
 // The whole of a listing's or map's run, each one transaction (the refresh of
 // cp_geral and the new rows of bklcp land together or not at all).
-bool fillListing(Db &db, const Selection &s, QString *error = nullptr);          // one row per movement
+// One row per movement; `rows`, when given, gets the rows written in the order
+// of tag bklcpp, as bklcpRows(db, "bklcpp") would read them back.
+bool fillListing(Db &db, const Selection &s, QString *error = nullptr, QList<QHash<QString, QVariant>> *rows = nullptr);
 bool fillTotals(Db &db, const Selection &s, QString *error = nullptr);           // per code
 bool fillModelo22(Db &db, const Selection &s, QString *error = nullptr);         // per code with boxes
 
