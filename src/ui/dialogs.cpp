@@ -72,9 +72,20 @@ bool QtDialogs::question(const QString &text, const QString &title)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString QtDialogs::getOpenFile(const QString &caption, const QString &dir, const QString &filter)
+QString QtDialogs::getOpenFile(const QString &caption, const QString &dir, const QString &filter,
+                               const QString &prompt)
 {
-    return QFileDialog::getOpenFileName(boxParent(), caption, dir, filter);
+    if (prompt.isEmpty())
+        return QFileDialog::getOpenFileName(boxParent(), caption, dir, filter);
+    // The prompt can be set only on Qt's own dialog.
+    QFileDialog d(boxParent(), caption, dir, filter);
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setLabelText(QFileDialog::FileName, prompt);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles().value(0);
 }
 
 QString QtDialogs::getSaveFile(const QString &caption, const QString &dir, const QString &filter)
@@ -133,9 +144,9 @@ bool ScriptedDialogs::question(const QString &text, const QString &title)
     return yes;
 }
 
-QString ScriptedDialogs::getOpenFile(const QString &caption, const QString &, const QString &)
+QString ScriptedDialogs::getOpenFile(const QString &caption, const QString &, const QString &, const QString &prompt)
 {
-    Box b{BoxKind::OpenFile, caption, caption, BoxIcon::None, {}};
+    Box b{BoxKind::OpenFile, caption, caption, BoxIcon::None, {}, prompt};
     if (files_.isEmpty())
         fault(QStringLiteral("file picker \"%1\" opened with no answer queued").arg(caption));
     else

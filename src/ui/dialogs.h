@@ -7,7 +7,7 @@
 //   zrm::dialogs().info("Preencha o código de Associação.");          // "Aviso", information icon, OK
 //   if (!zrm::dialogs().question("Deseja anular Sócio ?", "Anulação de Sócios")) return;
 //   zrm::dialogs().done();                // "Procedimento Terminado", titled "Informação"
-//   QString f = zrm::dialogs().getOpenFile("Fotografia", dir, "Imagens (*.bmp *.jpg)");
+//   QString f = zrm::dialogs().getOpenFile({}, dir, "Images (*.bmp *.jpg)", "Fotografia");
 //
 // Inside a Form's focus handler, use Form::fail() / Form::later() instead of
 // calling a box directly: a modal box must never run inside focusChanged.
@@ -30,6 +30,7 @@ struct Box {
     QString text;       // the message; for pickers the picker's caption
     BoxIcon icon = BoxIcon::None;
     QString answer;     // what it answered: "yes"/"no", the path chosen, "" when cancelled
+    QString prompt;     // for the file picker: the prompt beside the file-name box
 };
 
 class Dialogs {
@@ -41,9 +42,10 @@ public:
     // Yes/No with the exclamation icon; true only for Yes (No and Escape give false).
     virtual bool question(const QString &text, const QString &title) = 0;
     // File and folder pickers; an empty string when the user cancels.
-    // filter: Qt's form, "Imagens (*.bmp *.jpg);;Todos (*)".
+    // filter: Qt's form, "Imagens (*.bmp *.jpg);;Todos (*)"; prompt: the text
+    // beside the file-name box (Qt's own when empty).
     virtual QString getOpenFile(const QString &caption, const QString &dir = {},
-                                const QString &filter = {}) = 0;
+                                const QString &filter = {}, const QString &prompt = {}) = 0;
     virtual QString getSaveFile(const QString &caption, const QString &dir = {},
                                 const QString &filter = {}) = 0;
     virtual QString getFolder(const QString &caption, const QString &dir = {}) = 0;
@@ -69,7 +71,8 @@ class QtDialogs : public Dialogs {
 public:
     void message(const QString &text, const QString &title, BoxIcon icon) override;
     bool question(const QString &text, const QString &title) override;
-    QString getOpenFile(const QString &caption, const QString &dir, const QString &filter) override;
+    QString getOpenFile(const QString &caption, const QString &dir, const QString &filter,
+                        const QString &prompt) override;
     QString getSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
     QString getFolder(const QString &caption, const QString &dir) override;
 };
@@ -89,7 +92,8 @@ public:
 
     void message(const QString &text, const QString &title, BoxIcon icon) override;
     bool question(const QString &text, const QString &title) override;
-    QString getOpenFile(const QString &caption, const QString &dir, const QString &filter) override;
+    QString getOpenFile(const QString &caption, const QString &dir, const QString &filter,
+                        const QString &prompt) override;
     QString getSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
     QString getFolder(const QString &caption, const QString &dir) override;
 

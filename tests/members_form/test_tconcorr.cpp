@@ -525,6 +525,7 @@ void MembersFormTest::photoChoice_data()
     const QString folder = QStringLiteral(
         "Por questões de segurança, deverá copiar imagem para 'C:\\ZRM\\FOTOS' e voltar a executar o procedimento.");
     QTest::newRow("accepted") << "FOTOS/socio12.jpg" << "";
+    QTest::newRow("TIF") << "FOTOS/socio12.tif" << "";
     QTest::newRow("folder below FOTOS") << "FOTOS/2024/s12.png" << "";
     QTest::newRow("cancelled") << "" << "";
     QTest::newRow("blank") << "FOTOS/socio 12.png" << name;
@@ -536,6 +537,7 @@ void MembersFormTest::photoChoice_data()
     QTest::newRow("blank picture") << "FOTOS/_VAZIO.BMP" << name;
     QTest::newRow("other folder") << "LOGO/socio12.png" << folder;
     QTest::newRow("folder that only begins like FOTOS") << "FOTOSX/socio12.png" << folder;
+    QTest::newRow("link in FOTOS to another folder") << "FOTOS/link/socio12.png" << folder;
     QTest::newRow("not a picture") << "FOTOS/broken.png" << "A imagem seleccionada não pode ser lida.";
 }
 
@@ -550,8 +552,11 @@ void MembersFormTest::photoChoice()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
+    } else if (file.contains("/link/")) {
+        writePicture(d.home() + "/OUTRO/socio12.png");
+        QVERIFY(QFile::link(d.home() + "/OUTRO", d.home() + "/FOTOS/link"));
     } else if (!path.isEmpty() && !file.endsWith("_VAZIO.BMP")) {
-        writePicture(path, file.endsWith(".jpg") ? "JPG" : "PNG");
+        writePicture(path, file.endsWith(".jpg") ? "JPG" : file.endsWith(".tif") ? "TIFF" : "PNG");
     }
     QVERIFY(d.open("tconcorr"));
     QVERIFY(typeNumber(d, 10));
@@ -560,7 +565,7 @@ void MembersFormTest::photoChoice()
     const QList<zrm::Box> boxes = d.boxes();
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.first().kind, zrm::BoxKind::OpenFile);
-    QCOMPARE(boxes.first().text, QString("Fotografia"));
+    QCOMPARE(boxes.first().prompt, QString("Fotografia"));
     // The click entered the edit state whatever the outcome.
     QVERIFY(d.isEnabled("guardar"));
     const bool accepted = !path.isEmpty() && message.isEmpty();

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
@@ -252,6 +253,7 @@ private slots:
     void importAdvice_data();
     void importAdvice();
     void formOpens();
+    void formGridFitsTheWindow();
     void formFolderChecks();
     void formLoadAndImport();
     void formLeaveThenClickStagesOnce();
@@ -641,6 +643,29 @@ void TestMembersImport::formOpens()
     QCOMPARE(headers, (QStringList{"Socio", "Lic Fed", "Nome", "Data Adm.", "Quota Mensal", "Quota Fed.", "Seguro"}));
     QVERIFY(d.click("sair"));
     QVERIFY(!d.form());
+}
+
+void TestMembersImport::formGridFitsTheWindow()
+{
+    FormDriver d;
+    standardNxr();
+    writeCensus({header(" 5", "007"), member(M{101, "Álvaro"}), member(M{102, "Bruno"})});
+    QVERIFY(d.open("sinc"));
+    QVERIFY(d.tab());
+    QVERIFY(d.tab());            // the load
+    auto *grid = d.get<QTableView>("grelha");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    shoot(d, "sinc_grid");
+    // At the opening size every column is in sight, the last one ("Seguro") too.
+    const int last = grid->model()->columnCount() - 1;
+    QVERIFY(grid->columnViewportPosition(0) >= 0);
+    QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+             qPrintable(QString("%1 + %2 > %3").arg(grid->columnViewportPosition(last)).arg(grid->columnWidth(last))
+                            .arg(grid->viewport()->width())));
+    // ... and wide enough for its title.
+    for (int c = 0; c <= last; ++c)
+        QVERIFY(grid->columnWidth(c)
+                > grid->horizontalHeader()->fontMetrics().horizontalAdvance(grid->model()->headerData(c, Qt::Horizontal).toString()));
 }
 
 void TestMembersImport::formFolderChecks()

@@ -63,6 +63,7 @@ private slots:
     // lcs
     void lcs_refusesUnknown();
     void lcs_card();
+    void lcs_tifPhoto();
     void lcs_cardWithoutOptions();
     void lcs_picker();
     void lcs_noMembers();

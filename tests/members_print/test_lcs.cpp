@@ -1,5 +1,6 @@
 // lcs: the membership card of one member.
 #include "members_print_test.h"
+#include "reports/paint.h"
 
 #include "platform/paths.h"
 #include "progs/myudfb.h"
@@ -107,6 +108,33 @@ void MembersPrintTest::lcs_card()
     QCOMPARE(rec.count(), 2);
     QCOMPARE(numbers(rec.last()), QList<qint64>{7});
     QCOMPARE(rec.last().param("_com_moldura").toBool(), true);
+}
+
+void MembersPrintTest::lcs_tifPhoto()
+{
+    FormDriver d;
+    fixture(d);
+    const QString photo = d.home() + "/FOTOS/socio9.tif";
+    QImage img(60, 80, QImage::Format_RGB32);
+    img.fill(QColor(200, 30, 40));
+    QVERIFY(img.save(photo, "TIFF"));
+    addRow(d, "pimagem", {{"numero", 9}, {"imagem", photo}});
+    RecordingService rec;
+    ServiceScope scope(&rec);
+    QVERIFY(d.open("lcs"));
+    QVERIFY(d.replace("xlocal1", "9"));
+    QVERIFY(d.tab());
+    QVERIFY(d.click("imprimir"));
+    QCOMPARE(rec.count(), 1);
+    const auto &c = rec.last();
+    QVERIFY2(c.document, qPrintable(c.error));
+    const auto fotos = c.document->pages.at(0).named("foto");
+    QCOMPARE(fotos.size(), 1);
+    QCOMPARE(fotos.at(0).image, photo);
+    // The card as it prints: the photo's own colour where the photo goes.
+    const QImage page = zrm::reports::renderPage(*c.document, 0, 96);
+    const QPointF mid = fotos.at(0).rect.center() * 96 / 25.4;
+    QCOMPARE(page.pixelColor(mid.toPoint()), QColor(200, 30, 40));
 }
 
 void MembersPrintTest::lcs_cardWithoutOptions()

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -227,6 +230,7 @@ private slots:
     void clickedOptionStaysOutOfTabOrder_data();
     void clickedOptionStaysOutOfTabOrder();
     void diskFullSaysSoInPortuguese();
+    void filePickerPrompt();
 };
 
 void TestUi::tabRunsLeaveAndEnter()
@@ -926,6 +930,26 @@ void TestUi::diskFullSaysSoInPortuguese()
     }
     QCOMPARE(message, QStringLiteral("O disco está cheio: não há espaço para gravar a tabela associ.\nNada foi gravado."));
     QCOMPARE(d.scalar("SELECT count(*) FROM associ WHERE codigo >= 10").toInt(), saved);
+}
+
+void TestUi::filePickerPrompt()
+{
+    QTemporaryDir dir;
+    QString prompt, buddy;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *label = picker->findChild<QLabel *>("fileNameLabel");
+        prompt = label ? label->text() : QString();
+        buddy = label && label->buddy() ? label->buddy()->objectName() : QString();
+        if (qEnvironmentVariableIsSet("ZRM_SHOTS"))
+            picker->grab().save(qEnvironmentVariable("ZRM_SHOTS") + "/file_picker.png");
+        picker->reject();
+    });
+    QtDialogs real;
+    QCOMPARE(real.getOpenFile({}, dir.path(), "Images (*.bmp *.jpg *.png *.tif)", "Fotografia"), QString());
+    QCOMPARE(prompt, QStringLiteral("Fotografia"));
+    QCOMPARE(buddy, QStringLiteral("fileNameEdit"));
 }
 
 QTEST_MAIN(TestUi)

@@ -36,11 +36,6 @@ bool removeDues(Db &db, const QString &table, qint64 numero, QString *error)
         *error = db.lastError();
     return ok;
 }
-
-QString cleanAbsolute(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 } // namespace
 
 QString deletionRefusal(Db &db, qint64 numero)
@@ -112,8 +107,13 @@ bool photoNameAllowed(const QString &fileName)
 
 bool photoInFolder(const QString &filePath)
 {
-    const QString folder = cleanAbsolute(QFileInfo(filePath).absolutePath());
-    const QString fotos = cleanAbsolute(photoFolder());
+    // Where the file really lies: a link inside FOTOS to another folder (or a
+    // linked file) leads out of it.
+    const QString file = QFileInfo(filePath).canonicalFilePath();
+    const QString fotos = QFileInfo(photoFolder()).canonicalFilePath();
+    if (file.isEmpty() || fotos.isEmpty())
+        return false;
+    const QString folder = QFileInfo(file).absolutePath();
     if (folder.compare(fotos, Qt::CaseInsensitive) == 0)
         return true;
     return folder.startsWith(fotos + QLatin1Char('/'), Qt::CaseInsensitive);

@@ -32,8 +32,8 @@ QString storedPhoto(Table &pimagem, qint64 numero);
 // A file name (with extension, without folder) made only of unaccented
 // letters, digits and full stops; the empty name passes.
 bool photoNameAllowed(const QString &fileName);
-// Whether the file lies in FOTOS or a folder below it (compared without regard
-// to case, whole folder names only).
+// Whether the file lies in FOTOS or a folder below it, once every link is
+// followed (compared without regard to case, whole folder names only).
 bool photoInFolder(const QString &filePath);
 // Writes `imagem` of the member's pimagem row (appended when missing).
 bool writePhotoRow(Table &pimagem, qint64 numero, const QString &path);

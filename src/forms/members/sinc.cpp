@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -314,9 +315,19 @@ SincForm::SincForm() : Form(QStringLiteral("sinc"))
     grelha->verticalHeader()->hide();
     grelha->setFocusPolicy(Qt::StrongFocus);
     const int cw = grelha->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    // Every column in sight at the opening size: the name takes the width the
+    // others leave, and the grid is never narrower than all of them need.
     const int widths[ColCount] = {8, 8, 34, 12, 12, 11, 10};
-    for (int c = 0; c < ColCount; ++c)
-        grelha->setColumnWidth(c, cw * widths[c]);
+    int needed = 2 * grelha->frameWidth() + grelha->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grelha);
+    for (int c = 0; c < ColCount; ++c) {
+        const int title = grelha->horizontalHeader()->fontMetrics().horizontalAdvance(
+                              model_->headerData(c, Qt::Horizontal).toString()) + cw * 2;
+        const int w = qMax(cw * widths[c], title);
+        grelha->setColumnWidth(c, w);
+        needed += w;
+    }
+    grelha->horizontalHeader()->setSectionResizeMode(ColNome, QHeaderView::Stretch);
+    grelha->setMinimumWidth(needed);
 
     progresso = new QProgressBar(this);
     progresso->setObjectName(QStringLiteral("progresso"));

@@ -647,8 +647,8 @@ void TconcorrForm::choosePhoto()
         return;
     }
     const QString chosen = dialogs().getOpenFile(
-        QStringLiteral("Fotografia"), fotos,
-        QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.BMP *.JPG *.PNG *.TIF)"));
+        {}, fotos, QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.BMP *.JPG *.PNG *.TIF)"),
+        QStringLiteral("Fotografia"));
     activateWindow();
     if (chosen.isEmpty())
         return;
