@@ -611,7 +611,9 @@ void MembersFormTest::photoStoredAndMissing()
     // A member without a row (imported) shows the blank picture.
     QVERIFY(typeNumber(d, 5));
     QCOMPARE(memberForm(d)->photoPath(), blank(d));
-    QCOMPARE(d.takeMessages(), QStringList{"Fotografia"});   // the file dialog only
+    QCOMPARE(d.boxes().size(), 1);                            // the file dialog only
+    QCOMPARE(d.boxes().first().prompt, QString("Fotografia"));
+    d.clearMessages();
     // Without the FOTOS folder nothing can be chosen: the folder message, no dialog.
     QVERIFY(QDir(d.home() + "/FOTOS").removeRecursively());
     QVERIFY(d.click("command1"));
