@@ -15,6 +15,7 @@
 #include "ui/registry.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,14 @@ namespace {
 const QStringList kAccountForms{QStringLiteral("cp_socio"), QStringLiteral("cp_socio_seg")};
 const QStringList kMemberForms{QStringLiteral("cp_socio"), QStringLiteral("cp_socio_seg"), QStringLiteral("cp_pag")};
 constexpr qint64 kMember = 250;   // 800 movements at every size
+
+// Closed and gone: a form that allows one copy at a time counts itself until deleted.
+void closeAll(MainWindow &window)
+{
+    window.closeAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 int measure(const QString &home)
 {
@@ -46,11 +55,9 @@ int measure(const QString &home)
         if (name == QLatin1String("login"))
             continue;
         bench::report(QStringLiteral("open ") + name, bench::timeMs([&] {
-            Form *f = window.openForm(name);
+            window.openForm(name);
             QCoreApplication::processEvents();
-            if (f)
-                window.closeAllForms();
-            QCoreApplication::processEvents();
+            closeAll(window);
             return true;
         }, 3));
     }
@@ -60,7 +67,7 @@ int measure(const QString &home)
         for (int i = 0; i < 3; ++i) {
             Form *f = window.openForm(name);
             QCoreApplication::processEvents();
-            auto *field = f ? f->findChild<QWidget *>(QStringLiteral("xsocio")) : nullptr;
+            QPointer<QWidget> field = f ? f->findChild<QWidget *>(QStringLiteral("xsocio")) : nullptr;
             if (!field) {
                 std::fprintf(stderr, "%s has no xsocio\n", qPrintable(name));
                 break;
@@ -73,8 +80,7 @@ int measure(const QString &home)
             QTest::keyClick(field, Qt::Key_Tab);
             QCoreApplication::processEvents();
             runs << t.nsecsElapsed() / 1e6;
-            window.closeAllForms();
-            QCoreApplication::processEvents();
+            closeAll(window);
         }
         bench::report(QStringLiteral("member ") + name, bench::median(runs));
     }
