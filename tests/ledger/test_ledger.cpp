@@ -360,6 +360,7 @@ void TestLedger::mergeRows()
     member(dir, 7, "Manuel");
     geral(dir, D(2012, 1, 3), 200, "2", "10.50", "Compra de anilhas");
     geral(dir, QDate(), 130, "1", "4");                          // undated
+    geral(dir, D(2012, 1, 25), 130, "1", "4");                   // merged first, listed last
     socioMov(dir, 7, D(2012, 1, 4), 111, "10", "0.50", "0000001/12", "0000010/12");
     socioMov(dir, 8, D(2012, 1, 4), 112, "1", "3");              // member not in the register
     add(dir, "quotas", {{"socio", 7}, {"ano", 2011}, {"mes", 3}, {"valor", money("15")}, {"doc_pag", 1},
@@ -373,9 +374,14 @@ void TestLedger::mergeRows()
     s.d1 = D(2012, 1, 1);
     s.d2 = D(2012, 1, 31);
     s.fed = true;
-    QVERIFY(ledger::fillListing(db, s));
+    QList<QHash<QString, QVariant>> shown;
+    QVERIFY(ledger::fillListing(db, s, nullptr, &shown));
+    // The preview gets the rows as they were stored, in the tag's order.
+    QCOMPARE(shown.size(), 9);
+    QVERIFY(shown == ledger::bklcpRows(db, "bklcpp"));
     const QList<Line> rows = bklcp(dir, "bklcpp");   // movement-date order
-    QCOMPARE(rows.size(), 8);
+    QCOMPARE(rows.size(), 9);
+    QCOMPARE(rows.last().data, "2012-01-25");
     QCOMPARE(rows[0].codigo, 200);
     QCOMPARE(rows[0].nome_cp, "Compras");
     QCOMPARE(rows[0].desc_cp, "Compra de anilhas");

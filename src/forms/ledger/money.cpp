@@ -270,21 +270,34 @@ bool recalcula_totais(Db &db, const QString &table, QString *error)
             tipoOf.insert(q.value(0).toLongLong(), q.value(1).toString());
     q.finish();
 
-    // Every pair (code, type) present, one seek each.
-    QList<std::pair<QVariant, QString>> pairs;
+    // Every pair (code, type) present, a seek or two each: the next type of
+    // the same code, else the first pair of the next code (a row-value
+    // comparison would seek on the code alone and read all its rows).
     const QString pairSql = QStringLiteral("SELECT \"codigo\", \"tipo\" FROM %1 WHERE %2 %3 ORDER BY \"codigo\", \"tipo\" LIMIT 1")
                                 .arg(t, kDel);
-    if (!run(db, q, pairSql.arg(QString()), {}, error))
-        return false;
-    while (q.next()) {
-        const QVariant codigo = q.value(0);
-        const QString tipo = q.value(1).toString();
-        pairs.append({codigo, tipo});
+    using Pair = std::pair<QVariant, QString>;
+    const auto seek = [&](const QString &where, const QVariantList &binds, Pair *out, bool *found) {
+        if (!run(db, q, pairSql.arg(where), binds, error))
+            return false;
+        *found = q.next();
+        if (*found)
+            *out = {q.value(0), q.value(1).toString()};
         q.finish();
-        if (!run(db, q, pairSql.arg(QStringLiteral("AND (\"codigo\", \"tipo\") > (?, ?)")), {codigo, tipo}, error))
+        return true;
+    };
+    QList<Pair> pairs;
+    Pair at;
+    bool found = false;
+    if (!seek(QString(), {}, &at, &found))
+        return false;
+    while (found) {
+        pairs.append(at);
+        const Pair last = at;
+        if (!seek(QStringLiteral("AND \"codigo\" = ? AND \"tipo\" > ?"), {last.first, last.second}, &at, &found))
+            return false;
+        if (!found && !seek(QStringLiteral("AND \"codigo\" > ?"), {last.first}, &at, &found))
             return false;
     }
-    q.finish();
     const QString retype = QStringLiteral("UPDATE %1 SET \"tipo\" = ?, \"total\" = %2 WHERE %3 AND \"codigo\" = ? AND \"tipo\" = ?")
                                .arg(t, totalOf(QStringLiteral("?")), kDel);
     for (const auto &[codigo, tipo] : std::as_const(pairs)) {
