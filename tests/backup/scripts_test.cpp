@@ -102,6 +102,9 @@ struct Site {
         for (const QString &f : QDir(target).entryList(QDir::Files | QDir::Hidden))
             if (f != "ZRMSEG.ARJ")
                 out << "T/" + f;
+        for (const QString &f : QDir(home).entryList({".zrm-*"}, QDir::AllEntries | QDir::Hidden))
+            if (f != zrm::backup_outcome::fileName())
+                out << "P/" + f;
         return out;
     }
 };
@@ -620,7 +623,7 @@ void ScriptsTest::killedRunLeavesNothingBehind()
     QVERIFY(s.ok);
     const bool restore = kind == "restore";
     // Names like ours that no run of ours made: they stay.
-    const QStringList others{".zrm-restore.outro", "T/ARJTEMP.TXT", "T/ZRMSEG.BAK"};
+    const QStringList others{".zrm-restore.outro", "P/.zrm-old.outro", "T/ARJTEMP.TXT", "T/ZRMSEG.BAK"};
     for (const QString &o : others)
         QVERIFY(writeFile(s.root.path() + '/' + o, "x"));
     if (restore) {
