@@ -25,6 +25,69 @@
 
 namespace zrm {
 
+namespace login {
+
+QString asTyped(const QString &raw) { return raw.toUpper().left(8); }
+
+bool readUser(Db &db, QString *name, QString *stored)
+{
+    Table user(db, QStringLiteral("user"));
+    if (!user.isOpen())
+        return false;
+    if (user.first()) {
+        *name = user.str(QStringLiteral("utilizador"));
+        *stored = user.str(QStringLiteral("senha"));
+    } else {
+        *name = QString(8, u' ');
+        stored->clear();
+    }
+    return true;
+}
+
+bool nameMatches(const QString &typed, const QString &stored) { return keys::pad(typed, 8) == keys::pad(stored, 8); }
+
+Check checkPair(Db &db, const QString &name, const QString &password)
+{
+    if (name.trimmed().isEmpty())
+        return Check::NoName;
+    if (password.trimmed().isEmpty())
+        return Check::NoPassword;
+    QString storedName, stored;
+    if (!readUser(db, &storedName, &stored))
+        return Check::NoTable;
+    if (!nameMatches(name, storedName))
+        return Check::BadName;
+    return password::verify(stored, password) ? Check::Ok : Check::BadPassword;
+}
+
+QString message(Check c)
+{
+    switch (c) {
+    case Check::Ok: return {};
+    case Check::NoName: return Login::noName();
+    case Check::NoPassword: return Login::noPassword();
+    case Check::BadName: return Login::badName();
+    case Check::BadPassword: return Login::badPassword();
+    case Check::NoTable: return QStringLiteral("Não foi possível abrir a tabela user.");
+    }
+    return {};
+}
+
+void upgradeStoredPassword(Db &db, const QString &stored, const QString &typed)
+{
+    if (!password::isLegacyPlain(stored) && !password::needsRehash(stored))
+        return;
+    const QString fresh = password::hash(typed);
+    if (fresh.isEmpty())
+        return;
+    Table user(db, QStringLiteral("user"));
+    Transaction tx(db);
+    if (user.isOpen() && user.first() && user.set(QStringLiteral("senha"), fresh))
+        tx.commit();
+}
+
+} // namespace login
+
 namespace {
 QIcon picture(const QString &name)
 {
@@ -147,20 +210,7 @@ void Login::disableMenu()
         mw->menuBar()->setEnabled(false);
 }
 
-bool Login::readUser(QString *name, QString *stored)
-{
-    Table user(db(), QStringLiteral("user"));
-    if (!user.isOpen())
-        return false;
-    if (user.first()) {
-        *name = user.str(QStringLiteral("utilizador"));
-        *stored = user.str(QStringLiteral("senha"));
-    } else {
-        *name = QString(8, u' ');
-        stored->clear();
-    }
-    return true;
-}
+bool Login::readUser(QString *name, QString *stored) { return login::readUser(db(), name, stored); }
 
 void Login::clearBoth()
 {
@@ -181,7 +231,7 @@ bool Login::checkName(QWidget *back)
         fail(QStringLiteral("Não foi possível abrir a tabela user."), back);
         return false;
     }
-    if (keys::pad(typed, 8) != keys::pad(name, 8)) {
+    if (!login::nameMatches(typed, name)) {
         clearBoth();
         fail(badName(), xutilizador_);
         return false;
@@ -222,20 +272,6 @@ void Login::checkAll()
     }
 }
 
-void Login::upgradeStoredPassword(const QString &stored, const QString &typed)
-{
-    // A row of older data held the password itself: from now on it holds the hash.
-    if (!password::isLegacyPlain(stored) && !password::needsRehash(stored))
-        return;
-    const QString fresh = password::hash(typed);
-    if (fresh.isEmpty())
-        return;
-    Table user(db(), QStringLiteral("user"));
-    Transaction tx(db());
-    if (user.isOpen() && user.first() && user.set(QStringLiteral("senha"), fresh))
-        tx.commit();
-}
-
 void Login::onOk()
 {
     // What the fields hold now must pass every check (a mouse click can change
@@ -245,7 +281,7 @@ void Login::onOk()
     QString name, stored;
     if (!readUser(&name, &stored))
         return;
-    upgradeStoredPassword(stored, xsenha_->value());
+    login::upgradeStoredPassword(db(), stored, xsenha_->value());
     verifiedStored_.clear();
     verifiedTyped_.clear();
     accepted_ = true;

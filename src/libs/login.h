@@ -9,6 +9,31 @@ class QPushButton;
 
 namespace zrm {
 
+class Db;
+
+// The checks of the pair typed at the login, without widgets: the login form
+// runs them step by step, the command-line caller all at once.
+namespace login {
+
+enum class Check { Ok, NoName, NoPassword, BadName, BadPassword, NoTable };
+
+// What the login's fields keep of a typed text: upper case, at most eight characters.
+QString asTyped(const QString &raw);
+// The stored pair of the first row of `user` (a table without rows: eight blanks
+// and no password); false when the table cannot be read.
+bool readUser(Db &db, QString *name, QString *stored);
+// Whether the typed name is the stored one (compared padded to eight characters).
+bool nameMatches(const QString &typed, const QString &stored);
+// Every check of the login, in its order.
+Check checkPair(Db &db, const QString &name, const QString &password);
+// The login's message for a failed check (empty for Ok).
+QString message(Check c);
+// A row of older data held the password itself: it is replaced by its hash
+// once that password has let the user in.
+void upgradeStoredPassword(Db &db, const QString &stored, const QString &typed);
+
+} // namespace login
+
 class MaskedEdit;
 class Table;
 class PasswordEdit;
@@ -48,7 +73,6 @@ private:
     // The stored pair of the first row of `user` (false when the table cannot be read).
     bool readUser(QString *name, QString *stored);
     bool passwordMatches(const QString &stored, const QString &typed);
-    void upgradeStoredPassword(const QString &stored, const QString &typed);
 
     MaskedEdit *xutilizador_;
     PasswordEdit *xsenha_;

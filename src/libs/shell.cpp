@@ -15,15 +15,20 @@
 #include "ui/registry.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace zrm {
 
 namespace {
 Shell *s_shell = nullptr;
+// What the shell opens, for a look from outside (QT_LOGGING_RULES="zrm.forms=true").
+Q_LOGGING_CATEGORY(lcForms, "zrm.forms", QtWarningMsg)
 } // namespace
 
 Shell::Shell() : owned_(std::make_unique<MainWindow>()), window_(owned_.get()), last_(std::make_unique<startup::Result>())
@@ -128,6 +133,7 @@ bool Shell::start(const StartOptions &o)
     }
     placeLogo();
     installMenu();
+    pendingForms_ = o.forms;
     return true;
 }
 
@@ -191,9 +197,11 @@ void Shell::runStartup(Login *login)
         login->closeForm();
     // Problems the work met, after the login has gone.
     const QStringList problems = last_->problems;
-    QTimer::singleShot(0, this, [problems] {
+    const QStringList forms = std::exchange(pendingForms_, {});
+    QTimer::singleShot(0, this, [this, problems, forms] {
         for (const QString &p : problems)
             dialogs().info(p);
+        openNamedForms(forms);
     });
     backup_outcome::show(paths::programFolder());
     emit startupDone();
@@ -203,6 +211,20 @@ void Shell::openForm(const QString &name)
 {
     if (registry::has(name))
         window_->openForm(name);
+}
+
+void Shell::openNamedForms(const QStringList &names)
+{
+    for (const QString &name : names) {
+        // The login belongs to the start: it is no form to open again.
+        if (registry::has(name) && name.compare(QLatin1String("login"), Qt::CaseInsensitive) != 0) {
+            if (Form *f = window_->openForm(name))
+                qCInfo(lcForms, "opened %s: %s", qUtf8Printable(name), qUtf8Printable(f->windowTitle()));
+        } else {
+            qCInfo(lcForms, "no such form %s", qUtf8Printable(name));
+            dialogs().info(noSuchForm(name));
+        }
+    }
 }
 
 void Shell::about()

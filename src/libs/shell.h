@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,8 @@ public:
         int splashMs = 3000;   // how long the splash stays up at least
         bool showSplash = true;
         bool maximise = true;
+        // Forms opened by name after the login and the start-up work, in order.
+        QStringList forms;
     };
 
     // Owns a new main window.
@@ -66,6 +69,13 @@ public:
 
     // Opens a form by name, a new copy each time (menu entries, toolbar buttons).
     void openForm(const QString &name);
+    // The forms named on the command line, after the start-up work: each as the
+    // menu opens it; an unknown name gets its message and the rest still open.
+    void openNamedForms(const QStringList &names);
+    static QString noSuchForm(const QString &name)
+    {
+        return QStringLiteral("Não existe o formulário %1.").arg(name);
+    }
     void about();
     // The exit procedure: closes every form and table at once, without asking,
     // and ends the event loop.
@@ -89,6 +99,7 @@ private:
     QPointer<Login> login_;
     QPointer<Botoes> toolbar_;
     std::function<void()> quitHandler_;
+    QStringList pendingForms_;
 };
 
 } // namespace zrm

@@ -143,6 +143,8 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
         s.set(QStringLiteral("__versao"), tlw_app::programVersion());
 
         // The race settings that the race and results forms read.
+        racingIntoTconfig(db, &r.problems);
+        racingSettings(&r.problems);
         Table tc(db, QStringLiteral("tconfig"));
         if (!tc.isOpen()) {
             r.problems << cannotOpen(QStringLiteral("tconfig"), tc.lastError());
@@ -166,6 +168,7 @@ void settingsAndFolders(const QString &programDir, const QString &dataDir, Resul
     s.set(QStringLiteral("__local_pasta"), QDir::toNativeSeparators(QFileInfo(expFound).isDir() ? expFound : exp));
     makeFolder(exp, QStringLiteral("EXP"), r.problems);
     makeFolder(QDir(programDir).filePath(QStringLiteral("ajuda")), QStringLiteral("ajuda"), r.problems);
+    makeRacingFolders(&r.problems);
     for (const QString &w : {QStringLiteral("C:\\ZRMOUT"), QStringLiteral("C:\\ZRMIN")})
         makeFolder(paths::map(w), w, r.problems);
 }

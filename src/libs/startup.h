@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace zrm {
+class Db;
+}
+
 namespace zrm::startup {
 
 struct Result {
@@ -37,6 +41,18 @@ QString cutPassword(const QString &column);
 
 // The fourteen internet settings, in the order they are listed.
 QStringList internetSettings();
+
+// zrm.ini's [racing] (libs/startup_racing.cpp), the race settings that no form
+// sets. Each key that cannot be read adds one message naming it to *problems.
+// racingSettings: the public settings it fills alone (tconfig_nxro and
+// tconfig_nxrco as written, the readers map drive letters; tconfig_geral,
+// tconfig_pontos_g, __nxr_acttlw). racingIntoTconfig: season_year, association
+// and district, when set, into the first row of tconfig (appended when there is
+// none), before the start-up work reads that row. makeRacingFolders: the
+// results folders, made when missing.
+void racingSettings(QStringList *problems);
+void racingIntoTconfig(Db &db, QStringList *problems);
+void makeRacingFolders(QStringList *problems);
 
 // Runs the data part of the start-up work on the program folder `programDir`
 // (its data folder is programDir/data). Each upgrade is one transaction: a crash

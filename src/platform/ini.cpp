@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -169,11 +170,11 @@ QString racing(const QString &key, bool *present)
     return it != c.racing.cend() ? *it : QString();
 }
 
-bool setDriveFolder(QChar letter, const QString &folder)
+namespace {
+// Sets one key of one section, editing its line in place so the file's
+// comments stay; a missing key or section is added.
+bool setKey(const QString &sectionName, const QString &key, const QString &value)
 {
-    const QChar l = letter.toUpper();
-    if (!l.isLetter() || l.unicode() > 127)
-        return false;
     const QString path = file();
     QStringList lines;
     {
@@ -186,7 +187,8 @@ bool setDriveFolder(QChar letter, const QString &folder)
                 lines.removeLast();
         }
     }
-    const QString entry = QString(l) + QLatin1Char('=') + (folder.isEmpty() ? QString() : quoted(folder));
+    const QString entry = key + QLatin1Char('=') + value;
+    const QString header = QLatin1Char('[') + sectionName + QLatin1Char(']');
 
     // Edit the one line in place so the file's comments stay.
     int section = -1, end = lines.size();
@@ -197,7 +199,7 @@ bool setDriveFolder(QChar letter, const QString &folder)
                 end = i;
                 break;
             }
-            if (t.compare(QLatin1String("[drives]"), Qt::CaseInsensitive) == 0)
+            if (t.compare(header, Qt::CaseInsensitive) == 0)
                 section = i;
         }
     }
@@ -206,7 +208,7 @@ bool setDriveFolder(QChar letter, const QString &folder)
         for (int i = section + 1; i < end; ++i) {
             const QString t = lines.at(i).trimmed();
             const int eq = t.indexOf(QLatin1Char('='));
-            if (eq > 0 && t.left(eq).trimmed().compare(QString(l), Qt::CaseInsensitive) == 0) {
+            if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
                 lines[i] = entry;
                 done = true;
                 break;
@@ -221,11 +223,25 @@ bool setDriveFolder(QChar letter, const QString &folder)
     } else {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
             lines << QString();
-        lines << QStringLiteral("[drives]") << entry;
+        lines << header << entry;
     }
     const bool ok = writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), nullptr);
     reload();
     return ok;
+}
+} // namespace
+
+bool setDriveFolder(QChar letter, const QString &folder)
+{
+    const QChar l = letter.toUpper();
+    if (!l.isLetter() || l.unicode() > 127)
+        return false;
+    return setKey(QStringLiteral("drives"), QString(l), folder.isEmpty() ? QString() : quoted(folder));
+}
+
+bool setRacing(const QString &key, const QString &value)
+{
+    return setKey(QStringLiteral("racing"), key, value.isEmpty() ? QString() : quoted(value));
 }
 
 bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives, QString *error)
@@ -276,6 +292,27 @@ bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives, QStr
                            "; (the racing product's tables): CP1252, CP850, ISO-8859-1 or UTF-8.\n"
                            "codepage=%2\n")
                 .arg(QString::fromLatin1(kDefaultCodePage), QString::fromLatin1(kDefaultDbfCodePage));
+    text += QStringLiteral("\n"
+                           "[racing]\n"
+                           "; The race settings that no form sets, read at each start.\n"
+                           "; Folders of the results site: a folder of the program folder, an\n"
+                           "; absolute path or a drive path (C:\\NXR); the start makes them.\n"
+                           "results_folder=resultados\n"
+                           "club_results_folder=resultados_clube\n"
+                           "; Season year, association number and district: when set they are\n"
+                           "; written into the race settings at each start; empty keeps the data's.\n"
+                           "season_year=%1\n"
+                           "association=\n"
+                           "district=\n"
+                           "; Combined classification of the championships over 3 types (V, M, F)\n"
+                           "; or 4 (also G).\n"
+                           "combined_types=3\n"
+                           "; Points of the total championship: p_tipo2g (the competitor points)\n"
+                           "; or p_tipo2t (the second competitor points).\n"
+                           "total_points=p_tipo2g\n"
+                           "; The per-member upload of the publication: yes or no.\n"
+                           "member_upload=no\n")
+                .arg(QDate::currentDate().year());
     const bool ok = writeFile(path, text.toUtf8(), error);
     reload();
     return ok;

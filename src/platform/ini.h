@@ -11,6 +11,8 @@
 //   [dbf]
 //   codepage=CP1252           ; .dbf tables whose header names no code page
 //   [racing]
+//   results_folder=resultados ; the race settings that no form sets (libs/startup_racing
+//   season_year=2027          ; reads them and says what each one means)
 //   nxr_folder=               ; the racing product's folder (empty: C:\NXR + the season year)
 //
 // Every reader takes the default when the file or the key is missing. A drive
@@ -45,6 +47,9 @@ QString dbfCodePage();
 // A key of [racing] as written, trimmed; empty when missing. *present tells
 // whether the key is in the file at all.
 QString racing(const QString &key, bool *present = nullptr);
+
+// Sets (or, with an empty value, blanks) one key of [racing] in zrm.ini.
+bool setRacing(const QString &key, const QString &value);
 
 // Writes a new zrm.ini at path with the defaults, plus any drive folders given
 // (tests map C: and A: into their own temporary folder). Atomic; refuses to

@@ -525,6 +525,7 @@ void TestShell::publicSettings()
             QStringLiteral("zzWzzXzzYzzZ")});
     d.exec(QStringLiteral("INSERT INTO tconfig (associacao, anoepoca, distrito, temzonas, premios) VALUES (7, 2024, ?, 'S', 'S')"),
            {QStringLiteral("Leiria").leftJustified(30)});
+    QVERIFY(ini::setRacing(QStringLiteral("season_year"), {})); // the data's season stays
     const startup::Result r = startup::prepare(d.home());
     QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
     QCOMPARE(pub("__nxr_user"), QStringLiteral("utilizador"));
@@ -848,7 +849,7 @@ void TestShell::startShowsLoginMenuDisabled()
     Shell shell;
     int quits = 0;
     shell.setQuitHandler([&] { ++quits; });
-    QVERIFY(shell.start({0, false, false}));
+    QVERIFY(shell.start({0, false, false, {}}));
     MainWindow *w = shell.window();
     QCOMPARE(w->windowTitle(), QStringLiteral("Sistema ZRM (Versão 13.01)"));
     QVERIFY(shell.app());
@@ -870,7 +871,7 @@ void TestShell::secondStartRefused()
     InstanceLock running(d.dataDir());
     QCOMPARE(running.tryLock(), InstanceLock::Result::Acquired);
     Shell shell;
-    QVERIFY(!shell.start({0, false, false}));
+    QVERIFY(!shell.start({0, false, false, {}}));
     QCOMPARE(d.messages(), QStringList{Shell::alreadyRunning()});
     QCOMPARE(d.boxes()[0].title, QStringLiteral("Sistema ZRM - Solmarim"));
     QCOMPARE(d.boxes()[0].icon, BoxIcon::Exclamation);
@@ -889,7 +890,7 @@ void TestShell::realWindowLogIn()
     FormDriver d;
     Shell shell;
     shell.setQuitHandler([] {});
-    QVERIFY(shell.start({0, false, true}));
+    QVERIFY(shell.start({0, false, true, {}}));
     MainWindow *w = shell.window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
