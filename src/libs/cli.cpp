@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -191,7 +192,16 @@ int work(const Operation &op, const QMap<QString, QString> &values)
     for (const QString &p : problems)
         err(p);
 
-    Run run{db, values, [](const QString &line) { err(line); }};
+    // The share done, at each further tenth (a terminal or a log keeps ten lines).
+    int told = -1;
+    const auto meter = [&told](qint64 done, qint64 total) {
+        const int tenth = int(done * 10 / std::max<qint64>(total, 1));
+        if (tenth > told) {
+            told = tenth;
+            err(QStringLiteral("  %1 %").arg(tenth * 10));
+        }
+    };
+    Run run{db, values, [](const QString &line) { err(line); }, meter};
     QString summary, error;
     if (!op.run(run, &summary, &error)) {
         err(QStringLiteral("%1: %2 Nada foi alterado.").arg(op.name, error));

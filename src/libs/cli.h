@@ -26,6 +26,8 @@
 //
 // The caller has checked the user, holds the lock and has filled the public
 // race settings before run() is called; run() checks its own option values.
+#include "progs/meter.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -54,6 +56,7 @@ struct Run {
     Db &db;
     QMap<QString, QString> values;                 // option name -> value as given
     std::function<void(const QString &)> progress; // one line on the terminal
+    progs::Progress meter;                         // work done of all: the share, every tenth, on the terminal
     QString value(const QString &option) const { return values.value(option); }
 };
 

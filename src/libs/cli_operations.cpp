@@ -78,8 +78,8 @@ QString ranked(Db &db, const QString &table, const QString &pointsColumn)
         .arg(count(db, table, QStringLiteral("\"%1\" > 0").arg(pointsColumn)));
 }
 
-using ZoneOp = bool (*)(Db &, const QString &, QString *);
-using TypeOp = bool (*)(Db &, const QString &, QString *);
+using ZoneOp = bool (*)(Db &, const QString &, QString *, const champ::Progress &);
+using TypeOp = ZoneOp;
 
 Operation zoneOperation(const char *name, ZoneOp fn, const QString &help)
 {
@@ -89,7 +89,7 @@ Operation zoneOperation(const char *name, ZoneOp fn, const QString &help)
                 if (!zone(r, &z, error))
                     return false;
                 r.progress(QStringLiteral("%1: a recalcular os campeonatos da zona %2…").arg(QLatin1String(name), z.trimmed()));
-                if (!fn(r.db, z, error))
+                if (!fn(r.db, z, error, r.meter))
                     return false;
                 *summary = QStringLiteral("%1 (zona %2): ").arg(QLatin1String(name), z.trimmed())
                     + ranked(r.db, champ::zoneCompetitorTable(z), QStringLiteral("pontost"));
@@ -105,7 +105,7 @@ Operation typeOperation(const char *name, TypeOp fn, const QString &help)
                 if (!raceType(r, &t, error))
                     return false;
                 r.progress(QStringLiteral("%1: a recalcular o campeonato %2 e o total…").arg(QLatin1String(name), t));
-                if (!fn(r.db, t, error))
+                if (!fn(r.db, t, error, r.meter))
                     return false;
                 *summary = QStringLiteral("%1 (tipo %2): ").arg(QLatin1String(name), t)
                     + ranked(r.db, QStringLiteral("tconcorr"), QStringLiteral("pontos") + t.toLower());
@@ -133,7 +133,7 @@ bool interclubRun(Run &r, bool inZone, QString *summary, QString *error)
     const QString raceName = QStringLiteral("%1/%2").arg(ano).arg(numero, 3, 10, QLatin1Char('0'));
     r.progress(QStringLiteral("%1: a calcular os pontos inter-clubes da prova %2…")
                    .arg(inZone ? QStringLiteral("calitotz") : QStringLiteral("calitot"), raceName));
-    if (!(inZone ? interclub::calitotz(r.db, z, in, error) : interclub::calitot(r.db, in, error)))
+    if (!(inZone ? interclub::calitotz(r.db, z, in, error, r.meter) : interclub::calitot(r.db, in, error, r.meter)))
         return false;
     *summary = QStringLiteral("%1 (prova %2%3): %4 movimentos com pontos inter-clubes em %5.")
                    .arg(inZone ? QStringLiteral("calitotz") : QStringLiteral("calitot"), raceName,
@@ -167,7 +167,7 @@ bool interclubRun(Run &r, bool inZone, QString *summary, QString *error)
          {},
          [](Run &r, QString *summary, QString *error) {
              r.progress(QStringLiteral("desempa_total_old: a recalcular os cinco campeonatos…"));
-             if (!champ::desempa_total_old(r.db, error))
+             if (!champ::desempa_total_old(r.db, error, r.meter))
                  return false;
              *summary = QStringLiteral("desempa_total_old: ") + ranked(r.db, QStringLiteral("tconcorr"), QStringLiteral("pontost"));
              return true;

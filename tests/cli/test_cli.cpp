@@ -108,6 +108,7 @@ private slots:
         QVERIFY2(o.code == 0, qPrintable(o.err));
         QCOMPARE(o.out, QStringLiteral("desempz (zona N): 3 concorrentes classificados em tconn, 2 com pontos.\n"));
         QVERIFY2(o.err.contains(QStringLiteral("desempz: a recalcular")), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QStringLiteral("\n  100 %\n")), qPrintable(o.err));
         // V: 2 (20) then 1 (10); 3 without points shares place 3. M: 1 alone.
         QCOMPARE(places(QStringLiteral("lugarv")), (QStringList{"2", "1", "3"}));
         QCOMPARE(places(QStringLiteral("pontost")), (QStringList{"15000", "20000", "0"}));
