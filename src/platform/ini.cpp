@@ -46,6 +46,43 @@ QString asText(const QVariant &v)
     return v.toString();
 }
 
+// One section's keys, read from the text itself: [racing] holds Windows paths
+// ("C:\NXR"), whose backslashes QSettings would take for escapes. A value is
+// as written up to a ';' comment, or a double-quoted text with \\ and \" in it
+// (as setRacing() writes it).
+QMap<QString, QString> rawSection(const QString &path, const QString &section)
+{
+    QMap<QString, QString> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    bool inside = false;
+    for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line.compare(QLatin1Char('[') + section + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inside || eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.startsWith(QLatin1Char('"'))) {
+            QString text;
+            for (qsizetype i = 1; i < value.size() && value.at(i) != QLatin1Char('"'); ++i) {
+                if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size())
+                    ++i;
+                text += value.at(i);
+            }
+            value = text;
+        } else {
+            value = value.section(QLatin1Char(';'), 0, 0).trimmed();
+        }
+        out.insert(line.left(eq).trimmed().toLower(), value);
+    }
+    return out;
+}
+
 // Re-reads zrm.ini when the program folder or the file changed. Call with mutex held.
 const Cache &current()
 {
@@ -84,10 +121,7 @@ const Cache &current()
         cache.drives.insert(k.at(0).toUpper(), asText(s.value(k)).trimmed());
     }
     s.endGroup();
-    s.beginGroup(QStringLiteral("racing"));
-    for (const QString &k : s.childKeys())
-        cache.racing.insert(k.toLower(), asText(s.value(k)).trimmed());
-    s.endGroup();
+    cache.racing = rawSection(path, QStringLiteral("racing"));
     return cache;
 }
 

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,28 @@ using namespace zrm;
 namespace {
 
 QString pub(const char *name) { return Store::instance().text(QString::fromLatin1(name)); }
+
+// Lines into zrm.ini's [racing] as the user would type them, each replacing
+// the line of its key.
+void racingLines(const FormDriver &d, const QStringList &lines)
+{
+    QFile f(d.home() + QStringLiteral("/zrm.ini"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList text = QString::fromUtf8(f.readAll()).split(u'\n');
+    f.close();
+    for (const QString &l : lines) {
+        const QString key = l.section(u'=', 0, 0) + u'=';
+        const auto at = std::find_if(text.begin(), text.end(), [&](const QString &t) { return t.startsWith(key); });
+        if (at != text.end())
+            *at = l;
+        else
+            text.insert(text.indexOf(QStringLiteral("[racing]")) + 1, l);
+    }
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.join(u'\n').toUtf8());
+    f.close();
+    ini::reload();
+}
 
 // A login form on the driver's main window, with the shell over that window.
 struct LoginRig {
@@ -118,6 +141,9 @@ private slots:
     void folderThatCannotBeMade();
     void tableThatCannotBeOpened();
     void programFolderWithSpaces();
+    void racingSettings_data();
+    void racingSettings();
+    void racingSettingAfterLogin();
 
     // The start.
     void splashWaitEndsOnKey();
@@ -790,6 +816,83 @@ void TestShell::tableThatCannotBeOpened()
     QCOMPARE(rig.d.boxes()[0].title, QStringLiteral("Aviso"));
     QCOMPARE(Store::instance().value(QStringLiteral("tconfig_associacao")).toLongLong(), 0);
     QVERIFY(rig.shell->toolbar());
+}
+
+// zrm.ini's [racing] into the race settings: what a new installation writes,
+// and each kind of key as the user would write it.
+void TestShell::racingSettings_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QVariantMap>("settings");     // public setting -> text
+    QTest::addColumn<QStringList>("folders");      // made, mapped like the readers map them
+    QTest::addColumn<QStringList>("badKeys");      // named by the start-up's messages
+    const QString year = QString::number(QDate::currentDate().year());
+    QTest::newRow("new installation")
+        << QStringList{}
+        << QVariantMap{{"tconfig_nxro", "resultados"}, {"tconfig_nxrco", "resultados_clube"}, {"tconfig_ano_epoca", year},
+                       {"tconfig_associacao", "0"}, {"tconfig_geral", ""}, {"tconfig_pontos_g", ""}, {"__nxr_acttlw", ""}}
+        << QStringList{"resultados", "resultados_clube"} << QStringList{};
+    QTest::newRow("drive paths")
+        << QStringList{"results_folder=C:\\NXR\\RES\\", "club_results_folder=\"C:\\\\NXR\\\\CLUBE\""}
+        << QVariantMap{{"tconfig_nxro", "C:\\NXR\\RES"}, {"tconfig_nxrco", "C:\\NXR\\CLUBE"}}
+        << QStringList{"C:\\NXR\\RES", "C:\\NXR\\CLUBE"} << QStringList{};
+    QTest::newRow("choices and the season")
+        << QStringList{"combined_types=4", "total_points=P_TIPO2T", "member_upload=yes", "season_year=2031",
+                       "association=7", "district=Leiria"}
+        << QVariantMap{{"tconfig_geral", "1"}, {"tconfig_pontos_g", "S"}, {"__nxr_acttlw", "S"},
+                       {"tconfig_ano_epoca", "2031"}, {"tconfig_associacao", "7"}, {"tconfig_distrito", "Leiria"}}
+        << QStringList{} << QStringList{};
+    QTest::newRow("blank keys keep the data's")
+        << QStringList{"season_year=", "combined_types=", "results_folder="}
+        << QVariantMap{{"tconfig_ano_epoca", "0"}, {"tconfig_geral", ""}, {"tconfig_nxro", ""}} << QStringList{}
+        << QStringList{};
+    QTest::newRow("unreadable")
+        << QStringList{"season_year=20x7", "association=700", "total_points=p_tipo9", "results_folder=bloqueio/res"}
+        << QVariantMap{{"tconfig_ano_epoca", "0"}, {"tconfig_associacao", "0"}, {"tconfig_pontos_g", ""}}
+        << QStringList{"resultados_clube"}
+        << QStringList{"season_year", "association", "total_points", "results_folder"};
+}
+
+void TestShell::racingSettings()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, badKeys);
+    FormDriver d;
+    QFile blocker(d.home() + "/bloqueio"); // a plain file: no folder can be made under it
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    racingLines(d, lines);
+    const startup::Result r = startup::prepare(d.home());
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        QCOMPARE(Store::instance().text(it.key()).trimmed(), it.value().toString());
+    for (const QString &f : folders)
+        QVERIFY2(QFileInfo(paths::map(f)).isDir(), qPrintable(f));
+    QCOMPARE(r.problems.size(), badKeys.size());
+    for (int i = 0; i < badKeys.size(); ++i)
+        QVERIFY2(r.problems[i].contains(QStringLiteral("A definição %1 da secção [racing]").arg(badKeys[i])),
+                 qPrintable(r.problems[i]));
+    // The season keys land in tconfig's one row, made when there was none.
+    QCOMPARE(d.scalar("SELECT count(*) FROM tconfig").toInt(), settings.value("tconfig_ano_epoca") == "0" ? 0 : 1);
+    if (settings.contains("tconfig_distrito"))
+        QCOMPARE(d.scalar("SELECT distrito FROM tconfig").toString().trimmed(), QStringLiteral("Leiria"));
+}
+
+// A key that cannot be read: its message after the login, and the start goes on.
+void TestShell::racingSettingAfterLogin()
+{
+    LoginRig rig(false);
+    racingLines(rig.d, {QStringLiteral("season_year=dois mil")});
+    QVERIFY(rig.start());
+    rig.typeBoth(QStringLiteral("ZRM"), QStringLiteral("SOL"));
+    QVERIFY(rig.d.click(QStringLiteral("ok")));
+    rig.d.settle();
+    QCOMPARE(rig.d.messages(),
+             QStringList{"A definição season_year da secção [racing] do ficheiro zrm.ini não pôde ser lida: "
+                         "\"dois mil\" não é um ano de quatro algarismos."});
+    QVERIFY(rig.shell->toolbar());
+    QVERIFY(QFileInfo(rig.d.home() + "/resultados").isDir());
 }
 
 void TestShell::programFolderWithSpaces()
