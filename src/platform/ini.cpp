@@ -48,8 +48,8 @@ QString asText(const QVariant &v)
 
 // One section's keys, read from the text itself: [racing] holds Windows paths
 // ("C:\NXR"), whose backslashes QSettings would take for escapes. A value is
-// as written up to a ';' comment, or a double-quoted text with \\ and \" in it
-// (as setRacing() writes it).
+// as written up to a ';' comment, a doubled backslash read as one; or a
+// double-quoted text with \\ and \" in it (as setRacing() writes it).
 QMap<QString, QString> rawSection(const QString &path, const QString &section)
 {
     QMap<QString, QString> out;
@@ -76,7 +76,8 @@ QMap<QString, QString> rawSection(const QString &path, const QString &section)
             }
             value = text;
         } else {
-            value = value.section(QLatin1Char(';'), 0, 0).trimmed();
+            // "C:\\NXR" (escaped, as QSettings writes) and "C:\NXR" both mean C:\NXR.
+            value = value.section(QLatin1Char(';'), 0, 0).trimmed().replace(QLatin1String("\\\\"), QLatin1String("\\"));
         }
         out.insert(line.left(eq).trimmed().toLower(), value);
     }

@@ -191,6 +191,7 @@ private slots:
 void TestRacingLoad::fullLoad()
 {
     FormDriver d;
+    appendIni(d, "\n[racing]\nseason_year=\n");   // the product's season, not the installation's
     writeSeason();
     zrm::Db db(d.dataDir());
     QList<qint64> progress;
@@ -325,6 +326,7 @@ void TestRacingLoad::refusals()
 void TestRacingLoad::productFolder()
 {
     FormDriver d;
+    appendIni(d, "\n[racing]\nseason_year=\n");   // the data's season, not the installation's
     zrm::Db db(d.dataDir());
     // Unset: C:\NXR followed by the season year of the data.
     d.rows("DELETE FROM tconfig");
