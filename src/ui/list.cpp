@@ -1,5 +1,6 @@
 #include "ui/list.h"
 #include "ui/grid.h"
+#include "platform/db.h"
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
@@ -221,14 +222,14 @@ bool QueryList::load(const QString &orderBy)
         if (!orderBy.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + orderBy;
         if (!q.prepare(sql)) {
-            error_ = q.lastError().text();
+            error_ = errorText(q.lastError());
             model_->reset({});
             return false;
         }
         for (const QVariant &b : binds_)
             q.addBindValue(b);
         if (!q.exec()) {
-            error_ = q.lastError().text();
+            error_ = errorText(q.lastError());
             model_->reset({});
             return false;
         }

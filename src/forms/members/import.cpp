@@ -304,7 +304,7 @@ LoadResult load(Db &db, const QString &nxrFolder, const QString &tavrelFolder, c
     if (!tx.ok())
         return failed(S::DbError, QStringLiteral("Não foi possível preparar a importação: %1").arg(db.lastError()));
     auto dbFail = [](const QSqlQuery &q) {
-        return failed(S::DbError, QStringLiteral("Não foi possível preparar a importação: %1").arg(q.lastError().text()));
+        return failed(S::DbError, QStringLiteral("Não foi possível preparar a importação: %1").arg(errorText(q.lastError())));
     };
 
     QSqlQuery qe(db.sql());
@@ -520,7 +520,7 @@ ImportResult import(Db &db, const Progress &progress, const QDate &today)
                         .arg(db.ref(QStringLiteral("associ")))) ||
         !qc.prepare(QStringLiteral("INSERT INTO %1 (\"associ\", \"codigo\", \"nome\") VALUES (?, ?, ?)")
                         .arg(db.ref(QStringLiteral("colect")))))
-        return dbFail(db.sql().lastError().text());
+        return dbFail(errorText(db.sql().lastError()));
 
     const QVariant activo = stored(QStringLiteral("tconcorr"), QStringLiteral("activo"), QStringLiteral("S"));
     const QString aName = QStringLiteral("associ"), cName = QStringLiteral("colect");
@@ -544,14 +544,14 @@ ImportResult import(Db &db, const Progress &progress, const QDate &today)
         qm.bindValue(row.values.size(), activo);
         qm.bindValue(row.values.size() + 1, qint64(1));
         if (!qm.exec())
-            return dbFail(qm.lastError().text());
+            return dbFail(errorText(qm.lastError(), QStringLiteral("tconcorr")));
         members.insert(row.numero);
         ++r.imported;
         if (!assocs.contains(row.associacao)) {
             qa.bindValue(0, row.associacao);
             qa.bindValue(1, stored(aName, QStringLiteral("nome"), row.nome_a.trimmed()));
             if (!qa.exec())
-                return dbFail(qa.lastError().text());
+                return dbFail(errorText(qa.lastError(), aName));
             assocs.insert(row.associacao);
             ++r.associationsAdded;
         }
@@ -561,7 +561,7 @@ ImportResult import(Db &db, const Progress &progress, const QDate &today)
             qc.bindValue(1, stored(cName, QStringLiteral("codigo"), row.colectivid.trimmed()));
             qc.bindValue(2, stored(cName, QStringLiteral("nome"), row.nome_c.trimmed()));
             if (!qc.exec())
-                return dbFail(qc.lastError().text());
+                return dbFail(errorText(qc.lastError(), cName));
             clubs.insert(key);
             ++r.clubsAdded;
         }

@@ -579,7 +579,7 @@ void TconcorrForm::save()
     if (!refusal.isEmpty())
         dialogs().info(refusal);
     else if (!written && !why.isEmpty())
-        dialogs().info(QStringLiteral("Não foi possível gravar: ") + why);
+        dialogs().info(why + QStringLiteral("\nNada foi gravado."));
     else if (!written)
         showWriteError();
     if (written) {
@@ -626,7 +626,7 @@ void TconcorrForm::remove()
     if (!refusal.isEmpty())
         dialogs().info(refusal);
     else if (!deleted)
-        dialogs().info(QStringLiteral("Não foi possível anular: ") + error);
+        dialogs().info(error + QStringLiteral("\nNada foi anulado."));
     if (deleted) {
         novo_ = false;
         keyToFirstRow();
