@@ -1,7 +1,9 @@
 #include "forms/accounts/lcc.h"
 
 #include "forms/accounts/receipt.h"
+#include "forms/members/listing_rows.h"
 #include "forms/members/print_common.h"
+#include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/keys.h"
 #include "platform/scratch.h"
@@ -122,14 +124,17 @@ LccForm::Statement LccForm::build(Db &db, qint64 socio, const QString &nome, con
                                   bool unpaidOnly)
 {
     Statement st;
-    Table mov(db, QStringLiteral("cp_socio"), QStringLiteral("cp_socio"));
+    // The member's movements in one read over the tag's keys that begin with the number.
+    const QString key = catalog::find("cp_socio")->tag(QStringLiteral("cp_socio"))->key.sql;
+    const QString prefix = keys::str(socio, 5);
+    const memprint::Listing l{QStringLiteral("cp_socio"), QStringLiteral("cp_socio"),
+                              QStringLiteral("(%1) >= ? AND (%1) < ?").arg(key),
+                              {prefix, prefix + QChar(0xFFFF)}};
     Decimal periodo(0, 2);
-    for (bool ok = mov.seekPrefix(keys::str(socio, 5)); ok && !mov.eof(); mov.next()) {
-        if (mov.num(QStringLiteral("socio")) != socio)
-            break;
-        const QDate d = mov.date(QStringLiteral("data"));
-        const Decimal total = mov.dec(QStringLiteral("total"));
-        const Decimal vpago = mov.dec(QStringLiteral("vpago"));
+    for (const reports::Row &mov : memprint::listingRows(db, l)) {
+        const QDate d = mov.value(QStringLiteral("data")).toDate();
+        const Decimal total = mov.value(QStringLiteral("total")).value<Decimal>();
+        const Decimal vpago = mov.value(QStringLiteral("vpago")).value<Decimal>();
         const Decimal divida = (total - vpago).rescaled(2);
         // Compared as date keys: an empty date sorts before every date.
         const QString k = keys::dtos(d);
@@ -176,9 +181,8 @@ void LccForm::print()
         if (!hold.ok() || !receipt::fill(db(), st.rows, &error)) {
             dialogs().info(error.isEmpty() ? QStringLiteral("A tabela de comprovativos está em uso por outro formulário.") : error);
         } else {
-            Table bkrec(db(), QStringLiteral("bkrec"), QStringLiteral("bkrec"));
-            bkrec.first();
-            shown = reports::preview(QStringLiteral("lcsoc"), reports::rowsOf(bkrec));
+            shown = reports::preview(QStringLiteral("lcsoc"),
+                                     memprint::listingRows(db(), {QStringLiteral("bkrec"), QStringLiteral("bkrec")}));
         }
     }
     focusNow(xlocal1);

@@ -1,6 +1,7 @@
 #include "forms/accounts/lpag_snf.h"
 
 #include "forms/accounts/dues_common.h"
+#include "forms/members/listing_rows.h"
 #include "forms/members/print_common.h"
 #include "platform/catalog.h"
 #include "platform/db.h"
@@ -320,14 +321,18 @@ void DuesListForm::run()
         return;
     }
     Table colect(db(), QStringLiteral("colect"), QStringLiteral("colect"));
-    tconcorr.setOrder(QStringLiteral("tconcorr"));
-    tconcorr.setFilter(QStringLiteral("\"var_c\" = 'S' AND \"activo\" = 'S' AND \"var_n\" ")
-                       + (paid ? QStringLiteral("> 0") : QStringLiteral("<= 0")));
-    const QList<reports::Row> rows = reports::rowsOf(tconcorr);
+    memprint::Listing l{QStringLiteral("tconcorr"), QStringLiteral("tconcorr"),
+                        QStringLiteral("\"var_c\" = 'S' AND \"activo\" = 'S' AND \"var_n\" ")
+                            + (paid ? QStringLiteral("> 0") : QStringLiteral("<= 0"))};
+    l.club = colect.isOpen();
+    const QList<reports::Row> rows = memprint::listingRows(db(), l, &error);
+    if (!error.isEmpty()) {
+        dialogs().info(QStringLiteral("Não foi possível ler o registo de sócios.\n") + error);
+        focusNow(xlocal1);
+        return;
+    }
     reports::preview(paid ? spec_.paidTemplate : spec_.unpaidTemplate, rows,
                      memprint::memberLookup(colect.isOpen() ? &colect : nullptr));
-    tconcorr.setFilter(QString());
-    tconcorr.first();
     focusNow(xlocal1);
     // The preview closing brings the user back to the form.
     activation->activated();

@@ -1,5 +1,6 @@
 #include "forms/members/lconcorr.h"
 
+#include "forms/members/listing_rows.h"
 #include "forms/members/print_common.h"
 #include "platform/db.h"
 #include "platform/keys.h"
@@ -371,17 +372,26 @@ void LconcorrForm::print()
         }
     }
 
-    tconcorr.setOrder(num ? QStringLiteral("tconcorr") : QStringLiteral("tconcora"));
-    tconcorr.setFilter(keys::sql::chave_clube(QStringLiteral("associacao"), QStringLiteral("colectivid")).sql
-                           + QStringLiteral(" BETWEEN ? AND ? AND \"categ\" BETWEEN ? AND ? AND \"activo\" <> ?"),
-                       {clubKey1(), clubKey2(), xcateg1->value(), xcateg2->value(),
-                        act ? QStringLiteral("N") : QStringLiteral("S")});
+    const QString order = num ? QStringLiteral("tconcorr") : QStringLiteral("tconcora");
+    const QString where = keys::sql::chave_clube(QStringLiteral("associacao"), QStringLiteral("colectivid")).sql
+                          + QStringLiteral(" BETWEEN ? AND ? AND \"categ\" BETWEEN ? AND ? AND \"activo\" <> ?");
+    const QVariantList binds{clubKey1(), clubKey2(), xcateg1->value(), xcateg2->value(),
+                             act ? QStringLiteral("N") : QStringLiteral("S")};
     bool done = true;
     QString error;
     if (excel()) {
+        tconcorr.setOrder(order);
+        tconcorr.setFilter(where, binds);
         done = writeSheet(&error);
     } else {
-        reports::preview(simples() ? QStringLiteral("lcon") : QStringLiteral("lcon_v"), reports::rowsOf(tconcorr),
+        memprint::Listing l{QStringLiteral("tconcorr"), order, where, binds};
+        l.club = l.category = true;
+        const QList<reports::Row> rows = memprint::listingRows(db(), l, &error);
+        if (!error.isEmpty()) {
+            fail(QStringLiteral("Não foi possível ler o registo de sócios.\n") + error, xassocia1);
+            return;
+        }
+        reports::preview(simples() ? QStringLiteral("lcon") : QStringLiteral("lcon_v"), rows,
                          memprint::memberLookup(&colect, &categ));
     }
     tconcorr.setFilter(QString());
