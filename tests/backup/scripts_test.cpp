@@ -458,11 +458,15 @@ void ScriptsTest::programCannotStartWhileAScriptWorks()
     QVERIFY(zrm::InstanceLock::isHeld(s.data));
     zrm::InstanceLock second(s.data);
     QCOMPARE(second.tryLock(), zrm::InstanceLock::Result::Running);
+    // The start's tidying leaves a run at work alone, and does not tell it yet.
+    zrm::backup_outcome::tidy(s.home);
+    QCOMPARE(outcome(s), QString());
 
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitCode(), 0);
     QVERIFY(!QFile::exists(lock));
     QCOMPARE(second.tryLock(), zrm::InstanceLock::Result::Acquired);
+    QVERIFY(outcome(s).endsWith("foi feita com sucesso."));
 }
 
 // ---- archives no backup of ours makes, arj that never ends, links, kills ----
