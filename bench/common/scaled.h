@@ -93,6 +93,26 @@ inline QMap<QString, double> measure(const QString &program, const QString &fold
     return out;
 }
 
+// This bench's figures at 1× and at 4×: `program --measure` on each folder
+// `make(scale, folder)` makes under `tmp`, or on `given` alone (1× only).
+// False when a folder could not be made or measured.
+inline bool atScales(const QString &program, const QStringList &given, const QString &tmp,
+                     const std::function<bool(int, const QString &)> &make, QMap<QString, double> *at1,
+                     QMap<QString, double> *at4)
+{
+    if (!given.isEmpty()) {
+        *at1 = measure(program, given.first());
+        return !at1->isEmpty();
+    }
+    for (int scale : {1, 4}) {
+        const QString folder = tmp + QStringLiteral("/scale%1").arg(scale);
+        if (!make(scale, folder))
+            return false;
+        (scale == 1 ? *at1 : *at4) = measure(program, folder);
+    }
+    return !at1->isEmpty();
+}
+
 // One row of the printed table: the figure at 1×, its baseline and ratio where
 // it has one, the figure at 4× and its growth, and the target. Returns whether
 // it misses the target.

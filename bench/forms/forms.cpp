@@ -98,18 +98,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir tmp;
     QMap<QString, double> at1, at4;
-    if (!args.isEmpty()) {
-        at1 = bench::measure(app.applicationFilePath(), args[0]);
-    } else {
-        for (int scale : {1, 4}) {
-            const QString home = tmp.filePath(QStringLiteral("zrm%1").arg(scale));
-            if (!makeBenchFolder(home, tmp.filePath(QStringLiteral("drives%1").arg(scale)), QStringLiteral(ZRM_BENCH_GEN),
-                                 scale))
-                return 2;
-            (scale == 1 ? at1 : at4) = bench::measure(app.applicationFilePath(), home);
-        }
-    }
-    if (at1.isEmpty())
+    const auto make = [&](int scale, const QString &home) {
+        return makeBenchFolder(home, home + QStringLiteral("-drives"), QStringLiteral(ZRM_BENCH_GEN), scale);
+    };
+    if (!bench::atScales(app.applicationFilePath(), args, tmp.path(), make, &at1, &at4))
         return 2;
     bench::header();
     bool miss = false;

@@ -7,6 +7,7 @@
 // when a figure misses its target: the listing under 0.3 s and at most 3× the
 // shell, the totals and the map under a second.
 // With a data folder, measures that folder alone.
+#include "../common/benchfolder.h"
 #include "../common/scaled.h"
 #include "forms/ledger/money.h"
 #include "platform/db.h"
@@ -99,22 +100,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir tmp;
     QMap<QString, double> at1, at4;
-    if (!args.isEmpty()) {
-        at1 = bench::measure(app.applicationFilePath(), args[0]);
-    } else {
-        for (int scale : {1, 4}) {
-            const QString dir = tmp.filePath(QStringLiteral("data%1").arg(scale));
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            gen.start(QStringLiteral(ZRM_BENCH_GEN), {QStringLiteral("--scale"), QString::number(scale), dir});
-            if (!gen.waitForFinished(1800000) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "zrm_bench_gen failed\n");
-                return 2;
-            }
-            (scale == 1 ? at1 : at4) = bench::measure(app.applicationFilePath(), dir);
-        }
-    }
-    if (at1.isEmpty())
+    const auto make = [](int scale, const QString &dir) { return makeBenchData(dir, QStringLiteral(ZRM_BENCH_GEN), scale); };
+    if (!bench::atScales(app.applicationFilePath(), args, tmp.path(), make, &at1, &at4))
         return 2;
     auto v = [](const QMap<QString, double> &m, const char *k) { return m.value(QString::fromLatin1(k), -1); };
     bench::header();

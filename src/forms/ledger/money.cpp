@@ -597,8 +597,10 @@ bool writeBklcp(Db &db, const QList<Line> &rows, QString *error)
 
 namespace {
 
-// recalcula_totais, the rows and their writing, in one transaction.
-bool fill(Db &db, QString *error, const std::function<bool(QList<Line> &)> &build)
+// recalcula_totais, the rows and their writing, in one transaction; `kept`,
+// when given, gets the rows written in the order of `tag`.
+bool fillWith(Db &db, QString *error, const std::function<bool(BklcpWriter &)> &produce,
+              QList<QHash<QString, QVariant>> *kept = nullptr, const QString &tag = {})
 {
     if (!useBklcp(db, error))
         return false;
@@ -607,10 +609,25 @@ bool fill(Db &db, QString *error, const std::function<bool(QList<Line> &)> &buil
         return fail(error, db.lastError());
     if (!recalcula_totais(db, QStringLiteral("cp_geral"), error))
         return false;
-    QList<Line> rows;
-    if (!build(rows) || !writeBklcp(db, rows, error))
+    if (kept)
+        kept->clear();
+    BklcpWriter w(db, kept);
+    if (!w.begin(error) || !produce(w) || !w.finish(error) || (kept && !w.order(tag, error)))
         return false;
     return tx.commit() || fail(error, db.lastError());
+}
+
+bool fill(Db &db, QString *error, const std::function<bool(QList<Line> &)> &build)
+{
+    return fillWith(db, error, [&](BklcpWriter &w) {
+        QList<Line> rows;
+        if (!build(rows))
+            return false;
+        for (const Line &l : std::as_const(rows))
+            if (!w.add(l, error))
+                return false;
+        return true;
+    });
 }
 
 } // namespace
@@ -618,22 +635,10 @@ bool fill(Db &db, QString *error, const std::function<bool(QList<Line> &)> &buil
 bool fillListing(Db &db, const Selection &s, QString *error, QList<QHash<QString, QVariant>> *rows)
 {
     // Written as the merge gives them; only the rows for the preview are kept.
-    if (!useBklcp(db, error))
-        return false;
-    Transaction tx(db);
-    if (!tx.ok())
-        return fail(error, db.lastError());
-    if (!recalcula_totais(db, QStringLiteral("cp_geral"), error))
-        return false;
-    if (rows)
-        rows->clear();
-    BklcpWriter w(db, rows);
-    bool ok = w.begin(error);
-    if (ok && !merge(db, s, [&](const Movement &m) { ok = ok && w.add(listingLine(m), error); }, error))
-        return false;
-    if (!ok || !w.finish(error) || !w.order(QStringLiteral("bklcpp"), error))
-        return false;
-    return tx.commit() || fail(error, db.lastError());
+    return fillWith(db, error, [&](BklcpWriter &w) {
+        bool ok = true;
+        return merge(db, s, [&](const Movement &m) { ok = ok && w.add(listingLine(m), error); }, error) && ok;
+    }, rows, QStringLiteral("bklcpp"));
 }
 
 bool fillTotals(Db &db, const Selection &s, QString *error)
