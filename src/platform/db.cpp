@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstring>
 
 namespace zrm {
 
@@ -74,6 +75,28 @@ char32_t nextFolded(QStringView s, qsizetype &i)
 
 int collateNames(void *, int la, const void *a, int lb, const void *b)
 {
+    // Most names are plain ASCII: compared on the bytes, no conversion.
+    const auto *p = static_cast<const unsigned char *>(a);
+    const auto *q = static_cast<const unsigned char *>(b);
+    bool ascii = true;
+    int folded = 0;
+    for (int i = 0; ascii && i < la; ++i)
+        ascii = p[i] < 0x80;
+    for (int i = 0; ascii && i < lb; ++i)
+        ascii = q[i] < 0x80;
+    if (ascii) {
+        const int n = qMin(la, lb);
+        for (int i = 0; i < n && folded == 0; ++i) {
+            const int x = (p[i] >= 'A' && p[i] <= 'Z') ? p[i] + 32 : p[i];
+            const int y = (q[i] >= 'A' && q[i] <= 'Z') ? q[i] + 32 : q[i];
+            folded = x - y;
+        }
+        if (folded == 0)
+            folded = la - lb;
+        if (folded == 0)
+            folded = std::memcmp(p, q, size_t(n));
+        return folded < 0 ? -1 : (folded > 0 ? 1 : 0);
+    }
     const QString x = QString::fromUtf8(static_cast<const char *>(a), la);
     const QString y = QString::fromUtf8(static_cast<const char *>(b), lb);
     return compareNames(x, y);
