@@ -30,4 +30,6 @@ private slots:
     void copyRefusedOrFailed();
     void copyScripts();
     void screenshots();
+    // a new installation's first race
+    void firstRaceOfTheSeason();
 };

@@ -37,7 +37,10 @@ bool refreshSettings(Db &db)
     auto num = [&](const char *name, const char *col) {
         setPub(QStringLiteral("tconfig_") + QLatin1String(name), t.num(QLatin1String(col)));
     };
-    text("temzonas", t.str("temzonas"));
+    // A row whose zones choice was never made (the settings form not yet
+    // saved, as on a new installation) counts as "Não", the form's own
+    // default: the race pages are then written from the first race on.
+    text("temzonas", one(t, "temzonas") == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N"));
     text("col_ass", one(t, "nometipo5"));
     text("coord", t.str("coord"));
     text("bor_sep", t.str("bor_sep"));
