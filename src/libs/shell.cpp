@@ -134,6 +134,7 @@ bool Shell::start(const StartOptions &o)
     placeLogo();
     installMenu();
     pendingForms_ = o.forms;
+    qCInfo(lcForms, "opened login: %s", qUtf8Printable(Login::formCaption()));
     return true;
 }
 
@@ -221,7 +222,7 @@ void Shell::openNamedForms(const QStringList &names)
             if (Form *f = window_->openForm(name))
                 qCInfo(lcForms, "opened %s: %s", qUtf8Printable(name), qUtf8Printable(f->windowTitle()));
         } else {
-            qCInfo(lcForms, "no such form %s", qUtf8Printable(name));
+            qCInfo(lcForms, "message: %s", qUtf8Printable(noSuchForm(name)));
             dialogs().info(noSuchForm(name));
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +146,12 @@ QString resourcesDir()
     const QString env = qEnvironmentVariable("ZRM_RESOURCES");
     if (!env.isEmpty())
         return QDir::cleanPath(QDir(env).absolutePath());
+    // Installed by cmake --install: <prefix>/bin/zrm beside <prefix>/share/zrm.
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/zrm"));
+        if (QFileInfo(installed).isDir())
+            return QDir::cleanPath(installed);
+    }
 #ifdef ZRM_RESOURCES_DIR
     return QDir::cleanPath(QStringLiteral(ZRM_RESOURCES_DIR));
 #else

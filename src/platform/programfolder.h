@@ -1,6 +1,7 @@
 #pragma once
 // The program folder made on first start from the installed resources
-// (ZRM_RESOURCES, else the build's resources folder): forms/, bitmaps/,
+// (ZRM_RESOURCES; else share/zrm beside the installed program's bin/; else the
+// build's resources folder): forms/, bitmaps/,
 // scripts/ (executable), LOGO/_vazio.bmp and FOTOS/_VAZIO.BMP (the blank
 // picture), the program's logo tlw.bmp (and nota.bmp of the results site),
 // zrm.ini with its defaults, and a fresh data folder.

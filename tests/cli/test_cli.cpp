@@ -6,8 +6,12 @@
 #include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/instancelock.h"
+#include "platform/memfile.h"
+#include "platform/paths.h"
 #include "platform/password.h"
 #include "platform/schema.h"
+#include "platform/store.h"
+#include "platform/table.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -59,6 +63,17 @@ class TestCli : public QObject {
                 for (auto it = row.cbegin(); it != row.cend(); ++it)
                     h.addData((it.key() + u'=' + it.value().toString() + u';').toUtf8());
         return h.result();
+    }
+
+    // The lines of a line table that are not deleted (trimmed).
+    QStringList texts(const QString &table)
+    {
+        Db db(d_->dataDir());
+        Table t(db, table);
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.str(QStringLiteral("texto")).trimmed();
+        return out;
     }
 
     QStringList places(const QString &column)
@@ -117,6 +132,29 @@ private slots:
         QVERIFY(!InstanceLock::isHeld(d_->dataDir()));
     }
 
+    // The export line list of the members that own pigeons, then a filter of a
+    // line table by the publication's kept settings.
+    void linesAndFilters()
+    {
+        addRow(*d_, QStringLiteral("tconcorr"), {{"numero", 2}, {"associacao", 1}, {"colectivid", "ABC"}, {"nome", "Ana"}});
+        addRow(*d_, QStringLiteral("tconcorr"), {{"numero", 3}, {"associacao", 1}, {"colectivid", "ABC"}, {"nome", "Rui"}});
+        addRow(*d_, QStringLiteral("tpombos"), {{"anilha", "PT27-1"}, {"numero", 2}, {"associacao", 1}, {"colectivid", "ABC"}});
+        Outcome o = run({QStringLiteral("--run"), QStringLiteral("passa_conco")});
+        QVERIFY2(o.code == 0, qPrintable(o.err));
+        QCOMPARE(o.out, QStringLiteral("passa_conco: 1 linhas em bk1.\n"));
+        QCOMPARE(texts(QStringLiteral("bk1")), QStringList{"1|ABC|    2|Ana"});
+
+        // Velocidade lines of the general zone go (__oo4 = 2); another zone's stay.
+        addRow(*d_, QStringLiteral("bk2"), {{"texto", " 1|G |V linha geral"}});
+        addRow(*d_, QStringLiteral("bk2"), {{"texto", " 1|N |V linha da zona"}});
+        Store::instance().set(QStringLiteral("__oo4"), 2);
+        QVERIFY(memfile::save(paths::map(QStringLiteral("DATA\\alojar.MEM")), QStringLiteral("__oo")));
+        o = run({QStringLiteral("--run"), QStringLiteral("apaga"), QStringLiteral("--ficheiro"), QStringLiteral("BK2")});
+        QVERIFY2(o.code == 0, qPrintable(o.err));
+        QCOMPARE(o.out, QStringLiteral("apaga (bk2): 1 linhas apagadas, 1 ficam.\n"));
+        QCOMPARE(texts(QStringLiteral("bk2")), QStringList{"1|N |V linha da zona"});
+    }
+
     // Every refusal: a message on standard error, a non-zero exit, nothing changed.
     void refusals_data()
     {
@@ -140,6 +178,8 @@ private slots:
                                       << QByteArray("zrm\nsol\n") << false << 1 << "Não existe a prova 2024/9.";
         QTest::newRow("bad type") << QStringList{"--run", "desempa_p", "--tipo", "X"} << QByteArray("zrm\nsol\n")
                                   << false << 1 << "O tipo de prova é V, M, F ou G";
+        QTest::newRow("not a line table") << QStringList{"--run", "apaga1", "--ficheiro", "tconcorr", "--tipo", "V"}
+                                          << QByteArray("zrm\nsol\n") << false << 1 << "A tabela de linhas é uma de";
         QTest::newRow("unknown operation") << QStringList{"--run", "desempx"} << QByteArray() << false << 2
                                            << "Operação desconhecida: desempx.";
         QTest::newRow("missing option") << QStringList{"--run", "desempz"} << QByteArray() << false << 2
@@ -175,7 +215,9 @@ private slots:
         for (const char *line : {"  desempz --zona CÓDIGO\n", "  desempa_p --tipo TIPO\n", "  desempa_total_old\n",
                                  "  calitot --ano ANO --numero NÚMERO\n", "  calitotz --zona CÓDIGO --ano ANO --numero NÚMERO\n",
                                  "  desempz_t --zona CÓDIGO\n", "  desempz_lugares_bom --zona CÓDIGO\n",
-                                 "  desempa_p_t --tipo TIPO\n", "  desempa_p_lugares_bom --tipo TIPO\n", "  --zona CÓDIGO "})
+                                 "  desempa_p_t --tipo TIPO\n", "  desempa_p_lugares_bom --tipo TIPO\n", "  passa_conco\n",
+                                 "  passa_colect\n", "  apaga --ficheiro TABELA\n", "  apaga1 --ficheiro TABELA --tipo TIPO\n",
+                                 "  --zona CÓDIGO "})
             QVERIFY2(o.out.contains(QString::fromUtf8(line)), line);
     }
 };

@@ -149,6 +149,8 @@ private slots:
     void splashWaitEndsOnKey();
     void splashNoWaitWhenLate();
     void startShowsLoginMenuDisabled();
+    void namedFormsOpenAfterLogin();
+    void desktopActionsAreTheRacingForms();
     void secondStartRefused();
     void realWindowLogIn();
 };
@@ -966,6 +968,47 @@ void TestShell::startShowsLoginMenuDisabled()
     QVERIFY(!shell.toolbar());
     QVERIFY(!shell.logo()->logo().isNull()); // tlw.bmp of the program folder
     QVERIFY(InstanceLock::isHeld(d.dataDir()));
+}
+
+// The names given to the start open after the login and the start-up work, in
+// their order; an unknown one (or the login itself) gets its message.
+void TestShell::namedFormsOpenAfterLogin()
+{
+    FormDriver d;
+    Shell shell;
+    shell.setQuitHandler([] {});
+    QVERIFY(shell.start({0, false, false, {"grupos", "nada", "login", "CONFIGUR"}}));
+    MainWindow *w = shell.window();
+    QCOMPARE(w->forms().size(), 1); // the login alone until it lets the user in
+    shell.runStartup(shell.login()); // what its "Ok" does once the pair is right
+    QTRY_COMPARE(d.messages(), (QStringList{Shell::noSuchForm("nada"), Shell::noSuchForm("login")}));
+    QStringList open;
+    for (Form *f : w->forms())
+        open << f->windowTitle();
+    QCOMPARE(open, (QStringList{"Manutenção de Grupos para Concursos não Oficiais", "Configuração da Aplicação"}));
+}
+
+// The desktop entry's actions: each racing form, under its own caption.
+void TestShell::desktopActionsAreTheRacingForms()
+{
+    QFile f(QStringLiteral(ZRM_SOURCE_DIR "/src/app/zrm.desktop.in"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QMap<QString, QString> captions; // form -> action's name
+    QString name;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("[Desktop Action ")))
+            name.clear();
+        else if (line.startsWith(QLatin1String("Name=")))
+            name = line.mid(5);
+        else if (line.startsWith(QLatin1String("Exec=@ZRM_EXEC@ ")) && !name.isEmpty())
+            captions.insert(line.section(u' ', 1), name);
+    }
+    QCOMPARE(captions.keys(), (QStringList{"alojarc", "concurso", "configur", "cop_fic", "grupos"}));
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
+        std::unique_ptr<Form> form(registry::create(it.key()));
+        QVERIFY2(form, qPrintable(it.key()));
+        QCOMPARE(form->windowTitle(), it.value());
+    }
 }
 
 void TestShell::secondStartRefused()
