@@ -50,6 +50,7 @@ private slots:
     void lcon_spreadsheetEmptyAndBadName();
     void lcon_noMembers();
     void lcon_namesInPortugueseOrder();
+    void lcon_rowsAsTheCursorReadsThem();
     void lcon_unreadableRegister();
 
     // mailing

@@ -6,6 +6,9 @@
 #include "platform/paths.h"
 #include "ui/fields.h"
 #include "forms/members/lconcorr.h"
+#include "forms/members/listing_rows.h"
+#include "forms/members/print_common.h"
+#include "platform/db.h"
 #include "ui/form.h"
 
 #include <QDir>
@@ -458,4 +461,39 @@ void MembersPrintTest::lcon_noMembers()
     QCOMPARE(d.messages(), QStringList{"Ainda não existem concorrentes registados na aplicação."});
     QCOMPARE(d.boxes().last().title, QString("Aviso"));
     QVERIFY(!d.form());
+}
+
+// The rows read in one query are those of the cursor walk with its look-ups: every
+// column, the order of the tag, and the club and category names of the first row
+// of their keys (a second club row of the same key, deleted rows and missing ones).
+void MembersPrintTest::lcon_rowsAsTheCursorReadsThem()
+{
+    FormDriver d;
+    fixture(d);
+    addRow(d, "colect", {{"associ", 1}, {"codigo", "ABC"}, {"nome", "Clube A outra vez"}});
+    zrm::Db db(d.dataDir());
+    zrm::Table colect(db, "colect", "colect"), categ(db, "categ", "categ");
+    const zrm::reports::Lookup lookup = zrm::memprint::memberLookup(&colect, &categ);
+    for (const char *order : {"tconcorr", "tconcora"}) {
+        zrm::Table t(db, "tconcorr", order);
+        t.setFilter("\"activo\" <> ?", {"N"});
+        QList<zrm::reports::Row> walked;
+        for (t.first(); !t.eof(); t.next()) {
+            zrm::reports::Row r = t.record();
+            for (const char *rel : {"colect", "categ"}) {
+                const zrm::reports::Row related = lookup(rel, r);
+                if (!related.isEmpty())
+                    r.insert(QString(rel) + ".nome", related.value("nome"));
+            }
+            walked << r;
+        }
+        zrm::memprint::Listing l{"tconcorr", order, "\"activo\" <> ?", {"N"}};
+        l.club = l.category = true;
+        QString error;
+        const QList<zrm::reports::Row> read = zrm::memprint::listingRows(db, l, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.size(), 4);
+        QCOMPARE(read, walked);
+        QCOMPARE(read.first().value("colect.nome").toString().trimmed(), order == QString("tconcorr") ? "Clube X" : "Clube A");
+    }
 }
