@@ -60,6 +60,8 @@ bool readLine(QString *line)
     return true;
 }
 
+} // namespace
+
 // Asks on the terminal (the prompt on standard error, so that standard output
 // holds only the result); the password is read without echo.
 bool ask(const QString &prompt, bool secret, QString *answer)
@@ -88,6 +90,8 @@ bool ask(const QString &prompt, bool secret, QString *answer)
     return readLine(answer);
 #endif
 }
+
+namespace {
 
 struct Parsed {
     bool help = false;

@@ -87,6 +87,11 @@ bool wanted(int argc, char **argv);
 // The whole run: makes the (window-less) application object; returns the exit code.
 int main(int argc, char **argv);
 
+// Asks one value on the terminal (the prompt on standard error); a secret one
+// without echo. From standard input, one a line, when that is no terminal.
+// False at the end of the input.
+bool ask(const QString &prompt, bool secret, QString *answer);
+
 // The text of --help.
 QString usage();
 

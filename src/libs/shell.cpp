@@ -18,9 +18,11 @@
 #include <QLoggingCategory>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace zrm {
@@ -191,7 +193,21 @@ void Shell::runStartup(Login *login)
     window_->menuBar()->setEnabled(true);
     createToolbar();
     // The data work.
-    *last_ = startup::prepare(paths::programFolder());
+    // A load of the racing product's tables that lasts shows how far it is.
+    std::unique_ptr<QProgressDialog> meter;
+    *last_ = startup::prepare(paths::programFolder(), [&](qint64 done, qint64 total, const QString &file) {
+        if (!meter) {
+            meter = std::make_unique<QProgressDialog>(window_);
+            meter->setWindowTitle(QStringLiteral("Sistema NXR"));
+            meter->setCancelButton(nullptr);
+            meter->setWindowModality(Qt::WindowModal);
+            meter->setMinimumDuration(500);
+            meter->setRange(0, 1000);
+        }
+        meter->setLabelText(QStringLiteral("A carregar as tabelas do Sistema NXR (%1)…").arg(file));
+        meter->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    });
+    meter.reset();
     window_->setWindowTitle(last_->title);
     // The login form is released.
     if (login)

@@ -9,6 +9,7 @@
 #include "platform/scratch.h"
 #include "platform/store.h"
 #include "platform/table.h"
+#include "progs/racingload.h"
 
 #include <QDir>
 #include <QFile>
@@ -424,10 +425,13 @@ QStringList internetSettings()
             QStringLiteral("__nxr_aloja"), QStringLiteral("__nxr_acttlw")};
 }
 
-Result prepare(const QString &programDir)
+Result prepare(const QString &programDir, const racingload::Progress &progress)
 {
     Result r;
     const QString dataDir = QDir(programDir).filePath(QStringLiteral("data"));
+    // The racing product's changed tables, before the settings read tconfig.
+    if (const QString loaded = racingload::loadAtStart(dataDir, progress); !loaded.isEmpty())
+        r.problems << loaded;
     settingsAndFolders(programDir, dataDir, r);
 
     // The scratch reset (every table is closed here).

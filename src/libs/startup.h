@@ -6,6 +6,8 @@
 // prepare() is the data part (no widget): it returns what the main window must
 // show and every problem met. The shell (StartupWork in libs/startupwork.h) runs
 // it between enabling the menu and releasing the login form.
+#include "progs/racingload.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +59,8 @@ void makeRacingFolders(QStringList *problems);
 // Runs the data part of the start-up work on the program folder `programDir`
 // (its data folder is programDir/data). Each upgrade is one transaction: a crash
 // leaves the table as it was before that step and the next start does it again.
-Result prepare(const QString &programDir);
+// It first loads the racing product's tables whose files changed (progress
+// tells how far that load is).
+Result prepare(const QString &programDir, const racingload::Progress &progress = {});
 
 } // namespace zrm::startup

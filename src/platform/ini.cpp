@@ -346,7 +346,10 @@ bool writeDefaults(const QString &path, const QMap<QChar, QString> &drives, QStr
                            "; or p_tipo2t (the second competitor points).\n"
                            "total_points=p_tipo2g\n"
                            "; The per-member upload of the publication: yes or no.\n"
-                           "member_upload=no\n")
+                           "member_upload=no\n"
+                           "; The racing product's folder, whose data\\ holds the racing tables\n"
+                           "; (C:\\NXR2026); empty: C:\\NXR followed by the season year.\n"
+                           "nxr_folder=\n")
                 .arg(QDate::currentDate().year());
     const bool ok = writeFile(path, text.toUtf8(), error);
     reload();

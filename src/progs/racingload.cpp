@@ -514,26 +514,52 @@ QString folder(Db &db)
     return QStringLiteral("C:\\NXR") + QString::number(year);
 }
 
+namespace {
+
+const char *const kUnchanged = "As tabelas do Sistema NXR não mudaram desde o último carregamento.";
+const char *const kRecomputed =
+    "Os pontos de intercolectividades e as colunas do 4º campeonato que este sistema escreve nos movimentos (tmov) "
+    "vêm agora dos ficheiros carregados: as operações de cálculo voltam a escrevê-los quando correrem depois deste "
+    "carregamento.";
+
+bool movementsLoaded(const QStringList &loaded)
+{
+    for (const QString &l : loaded)
+        if (l.startsWith(QLatin1String("tmov")))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString Report::text() const
 {
     if (!ok)
         return error;
     if (loaded.isEmpty())
-        return QStringLiteral("As tabelas do Sistema NXR não mudaram desde o último carregamento.");
+        return QString::fromUtf8(kUnchanged);
     QString t = QStringLiteral("Tabelas carregadas do Sistema NXR:\n");
-    bool movements = false;
-    for (const QString &l : loaded) {
+    for (const QString &l : loaded)
         t += QStringLiteral("  ") + l + QLatin1Char('\n');
-        if (l.startsWith(QLatin1String("tmov")))
-            movements = true;
-    }
     if (!unchanged.isEmpty())
         t += QStringLiteral("Sem alterações: %1.\n").arg(unchanged.join(QStringLiteral(", ")));
-    if (movements)
-        t += QStringLiteral("Os pontos de intercolectividades e as colunas do 4º campeonato que este sistema escreve "
-                            "nos movimentos (tmov) vêm agora dos ficheiros carregados: as operações de cálculo "
-                            "voltam a escrevê-los quando correrem depois deste carregamento.\n");
+    if (movementsLoaded(loaded))
+        t += QString::fromUtf8(kRecomputed);
     return t.trimmed();
+}
+
+QString Report::line() const
+{
+    if (!ok)
+        return error;
+    if (loaded.isEmpty())
+        return QString::fromUtf8(kUnchanged);
+    QString t = QStringLiteral("carregadas %1.").arg(loaded.join(QStringLiteral(", ")));
+    if (!unchanged.isEmpty())
+        t += QStringLiteral(" Sem alterações: %1.").arg(unchanged.join(QStringLiteral(", ")));
+    if (movementsLoaded(loaded))
+        t += QLatin1Char(' ') + QString::fromUtf8(kRecomputed);
+    return t;
 }
 
 Report load(Db &db, const QString &nxrFolder, const Progress &progress)
@@ -688,6 +714,17 @@ Report load(Db &db, const QString &nxrFolder, const Progress &progress)
     }
     rep.ok = true;
     return rep;
+}
+
+QString loadAtStart(const QString &dataDir, const Progress &progress)
+{
+    Db db(dataDir);
+    if (!db.isOpen())
+        return QStringLiteral("Não foi possível abrir a base de dados tlw.db.\n") + db.lastError();
+    const Report r = load(db, folder(db), progress);
+    if (r.folderMissing || (r.ok && r.loaded.isEmpty()))
+        return {};
+    return r.text();
 }
 
 } // namespace zrm::racingload

@@ -42,8 +42,10 @@ struct Report {
     QStringList unchanged;       // tables whose files were not read again
     qint64 rows = 0;             // rows written
     bool tconfigTaken = false;   // some of tconfig's three values came from the product
-    // What the load did, in the user's words.
+    // What the load did, in the user's words: lines for a message box, and
+    // one line for a terminal.
     QString text() const;
+    QString line() const;
 };
 
 // done/total are bytes of the files being read; what is the file.
@@ -53,5 +55,10 @@ using Progress = std::function<void(qint64 done, qint64 total, const QString &wh
 // mapped through the drives of zrm.ini). Runs its own transaction; call it
 // with no transaction open on db.
 Report load(Db &db, const QString &nxrFolder, const Progress &progress = {});
+
+// The start-up's load on the data folder dataDir: the changed tables of
+// folder(). Returns what to tell the user, empty when no file changed or the
+// product has no folder on this machine.
+QString loadAtStart(const QString &dataDir, const Progress &progress = {});
 
 } // namespace zrm::racingload

@@ -5,13 +5,19 @@
 #include "platform/db.h"
 #include "platform/dbf.h"
 #include "platform/ini.h"
+#include "forms/publish/results_files.h"
+#include "libs/startup.h"
+#include "platform/password.h"
 #include "platform/paths.h"
+#include "platform/store.h"
 #include "progs/racingload.h"
 #include "support/formdriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace racingload = zrm::racingload;
@@ -87,11 +93,11 @@ void write(const Spec &s)
     QCOMPARE(out.write(bytes), bytes.size());
 }
 
-QVariantMap mov(int concorre, const char *anilha, int lg, const char *media)
+QVariantMap mov(int concorre, const char *anilha, int lg, const char *media, const char *points = "12.500")
 {
     return {{"ano", 2026}, {"numero", 3}, {"associacao", 5}, {"colectivid", "007"}, {"concorre", concorre},
             {"anilha", anilha}, {"oficial", "S"}, {"participa", "S"}, {"tipo1", "S"}, {"lgpombo", lg},
-            {"media", media}, {"horacheg", "10:20:30"}, {"p_tipo2g", "12.500"}};
+            {"media", media}, {"horacheg", "10:20:30"}, {"p_tipo2g", points}};
 }
 
 // Every table of the product, the zone copies of N and S, and files that are not ours.
@@ -108,7 +114,7 @@ QList<Spec> season()
         {"TPOMBOS.DBF", "tpombos", {{{"anilha", "PT26-1"}, {"numero", 101}, {"sexo", "M"}, {"associacao", 5},
                                      {"colectivid", "007"}}}},
         {"tpontosp.dbf", "tpontosp", {{{"tipo", "V"}, {"pepomg", "12.50"}}}},
-        {"TMOV.DBF", "tmov", {mov(101, "PT26-1", 1, "1234.5678"), mov(102, "PT26-2", 2, "1200.0001")}, {"999"}},
+        {"TMOV.DBF", "tmov", {mov(101, "PT26-1", 1, "1234.5678"), mov(102, "PT26-2", 2, "1200.0001", "20.000")}, {"999"}},
         {"TMOVN.DBF", "tmov", {mov(101, "PT26-1", 1, "1234.5678")}},
         {"tmovs.dbf", "tmov", {mov(102, "PT26-2", 1, "1200.0001")}},
         {"TCONN.DBF", "bkconc", {{{"associacao", 5}, {"colectivid", "007"}, {"numero", 101}, {"nome", "João"}}}},
@@ -167,13 +173,35 @@ QStringList snapshot(FormDriver &d)
     return out;
 }
 
-void appendIni(FormDriver &d, const QString &text)
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+// zrm --run OPERATION as the real program, on d's program folder; `input` is
+// what the user types after the user's pair.
+Outcome caller(FormDriver &d, const QString &operation, const QByteArray &input = {})
 {
-    QFile f(d.home() + "/zrm.ini");
-    QVERIFY(f.open(QIODevice::Append));
-    f.write(text.toUtf8());
-    f.close();
-    zrm::ini::reload();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRM_HOME"), d.home());
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(v));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZRM_EXE), {QStringLiteral("--run"), operation});
+    if (!p.waitForStarted())
+        return {};
+    p.write("zrm\nsol\n" + input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void addUser(FormDriver &d)
+{
+    addRow(d, QStringLiteral("user"), {{"utilizador", "ZRM"}, {"senha", zrm::password::hash(QStringLiteral("SOL"))}});
 }
 
 } // namespace
@@ -186,12 +214,16 @@ private slots:
     void refusals_data();
     void refusals();
     void productFolder();
+    void startUpLoadsChangedFiles();
+    void callerLoadsThenRanksAndPublishes();
+    void internetAccountsReachThePublication();
 };
 
 void TestRacingLoad::fullLoad()
 {
     FormDriver d;
-    appendIni(d, "\n[racing]\nseason_year=\n");   // the product's season, not the installation's
+    // zrm.ini leaves the season and the association blank, sets the district.
+    QVERIFY(zrm::ini::setRacing("season_year", "") && zrm::ini::setRacing("district", "Beja"));
     writeSeason();
     zrm::Db db(d.dataDir());
     QList<qint64> progress;
@@ -215,7 +247,7 @@ void TestRacingLoad::fullLoad()
     QCOMPARE(column(d, "SELECT pepomg FROM tpontosp"), QStringList{"1250"});
     QCOMPARE(column(d, "SELECT concorre || ' ' || anilha || lgpombo || ' ' || media || ' ' || p_tipo2g || horacheg "
                        "FROM tmov ORDER BY rowid"),
-             (QStringList{"101 PT26-1    1 12345678 1250010:20:30", "102 PT26-2    2 12000001 1250010:20:30"}));
+             (QStringList{"101 PT26-1    1 12345678 1250010:20:30", "102 PT26-2    2 12000001 2000010:20:30"}));
     QCOMPARE(column(d, "SELECT concorre FROM tmovn"), QStringList{"101"});
     QCOMPARE(column(d, "SELECT concorre FROM tmovs"), QStringList{"102"});
     QCOMPARE(column(d, "SELECT numero || nome FROM tconn"), QStringList{"101João"});
@@ -227,9 +259,9 @@ void TestRacingLoad::fullLoad()
     // The tags of the loaded tables are there to seek by.
     QVERIFY(!column(d, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tmovn'").isEmpty());
 
-    // tconfig's data values from the product's, its other columns kept.
+    // tconfig's data values from the product's where zrm.ini has none.
     QCOMPARE(column(d, "SELECT associacao || '/' || anoepoca || '/' || trim(distrito) FROM tconfig"),
-             QStringList{"5/2026/Évora"});
+             QStringList{"5/2026/"});
     QVERIFY(r.tconfigTaken);
     QVERIFY(r.text().contains("tmovn: 1 registos"));
     QVERIFY2(r.text().contains("as operações de cálculo voltam a escrevê-los"), qPrintable(r.text()));
@@ -326,19 +358,181 @@ void TestRacingLoad::refusals()
 void TestRacingLoad::productFolder()
 {
     FormDriver d;
-    appendIni(d, "\n[racing]\nseason_year=\n");   // the data's season, not the installation's
     zrm::Db db(d.dataDir());
-    // Unset: C:\NXR followed by the season year of the data.
+    // Unset: C:\NXR followed by the season year, of zrm.ini or else of the data.
+    QVERIFY(zrm::ini::setRacing("season_year", ""));
     d.rows("DELETE FROM tconfig");
     d.rows("INSERT INTO tconfig (anoepoca) VALUES (2025)");
     QCOMPARE(racingload::folder(db), QStringLiteral("C:\\NXR2025"));
-    appendIni(d, "\n[racing]\nnxr_folder=C:\\\\Corridas\\\\NXR\n");   // backslashes doubled, as in any value of zrm.ini
+    QVERIFY(zrm::ini::setRacing("season_year", "2024"));
+    QCOMPARE(racingload::folder(db), QStringLiteral("C:\\NXR2024"));
+    QVERIFY(zrm::ini::setRacing("nxr_folder", "C:\\Corridas\\NXR"));
     QCOMPARE(racingload::folder(db), QStringLiteral("C:\\Corridas\\NXR"));
 
     // Missing: said as such, nothing else done.
     const racingload::Report r = racingload::load(db, racingload::folder(db));
     QVERIFY(!r.ok);
     QVERIFY(r.folderMissing);
+}
+
+// The start-up work loads what changed before it reads tconfig; a start with
+// nothing changed says nothing.
+void TestRacingLoad::startUpLoadsChangedFiles()
+{
+    FormDriver d;
+    QVERIFY(zrm::ini::setRacing("nxr_folder", kNxr) && zrm::ini::setRacing("association", ""));
+    writeSeason();
+    QList<qint64> progress;
+    zrm::startup::Result r = zrm::startup::prepare(d.home(), [&](qint64 done, qint64, const QString &) { progress << done; });
+    QVERIFY2(r.problems.value(0).startsWith("Tabelas carregadas do Sistema NXR:\n  tzonas: 2 registos\n"),
+             qPrintable(r.problems.join('\n')));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(column(d, "SELECT count(*) FROM tmovn"), QStringList{"1"});
+    QCOMPARE(zrm::Store::instance().value("tconfig_associacao").toLongLong(), 5);
+    r = zrm::startup::prepare(d.home());
+    QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
+}
+
+// The load on demand through the caller, then a championship recomputed on
+// the loaded movements and the results files built from them.
+void TestRacingLoad::callerLoadsThenRanksAndPublishes()
+{
+    FormDriver d;
+    addUser(d);
+    QVERIFY(zrm::ini::setRacing("nxr_folder", kNxr));
+    addRow(d, "concurso", {{"ano", 2026}, {"numero", 3}, {"nome", "Évora"}, {"tipo", "V"}, {"oficial", "S"},
+                           {"noc", "N"}, {"ja_movs", "S"}});
+    for (int n : {101, 102})
+        addRow(d, "tconcorr", {{"numero", n}, {"associacao", 5}, {"colectivid", "007"}, {"nome", n == 101 ? "Ana" : "Rui"}});
+    writeSeason();
+
+    Outcome o = caller(d, "carrega_nxr");
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    QVERIFY2(o.out.startsWith("carrega_nxr: carregadas tzonas: 2 registos, ") && o.out.contains("tmov: 2 registos")
+                 && o.out.contains("as operações de cálculo voltam a escrevê-los"),
+             qPrintable(o.out));
+    o = caller(d, "carrega_nxr");
+    QCOMPARE(o.out, QStringLiteral("carrega_nxr: As tabelas do Sistema NXR não mudaram desde o último carregamento.\n"));
+
+    o = caller(d, "desempa_total_old");
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    QCOMPARE(column(d, "SELECT numero || ':' || pontost || ':' || lugart FROM tconcorr ORDER BY numero"),
+             (QStringList{"101:12500:2", "102:20000:1"}));
+
+    // The results files of race 2026/3 and of the season.
+    zrm::Db db(d.dataDir());
+    zrm::results::Options opt;
+    opt.folder = d.home() + "/NET";
+    opt.chosenYear = 2026;
+    opt.chosenNumber = 3;
+    opt.best = 99999;
+    opt.coord = "G";
+    QString e;
+    QVERIFY2(zrm::results::buildAll(db, opt, &e), qPrintable(e));
+    auto lines = [&](const QString &file) {
+        QFile f(opt.folder + "/" + file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList{"<missing>"};
+        QStringList out;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (!l.trimmed().isEmpty())
+                out << QString::fromLatin1(l).trimmed();
+        return out;
+    };
+    const QString rui = QStringLiteral("Rui").leftJustified(40), ana = QStringLiteral("Ana").leftJustified(40);
+    QCOMPARE(lines("pc22.txt"), (QStringList{"5|G|2026|  3|    1|007|  102|" + rui + "|     20",
+                                             "5|G|2026|  3|    2|007|  101|" + ana + "|     13"}));
+    QCOMPARE(lines("tc32.txt").first(), "5|G|V|    1|007|  102|" + rui + "|     20|2026|  3");
+}
+
+// The accounts typed to the caller land in i_param in its own format, reach
+// the publication's log-in on a loopback FTP server, and are never shown; the
+// data folder and zrm.ini become their owner's only.
+void TestRacingLoad::internetAccountsReachThePublication()
+{
+    QTemporaryDir root;
+    zrm::dbf::File clubs;
+    QVERIFY(clubs.create({{"CODIGO", 'C', 10, 0}, {"NOME", 'C', 40, 0}}));
+    const qint64 c = clubs.appendBlank();
+    QVERIFY(clubs.setValue(c, "codigo", "C123") && clubs.setValue(c, "nome", "CLUBE DO TESTE"));
+    QVERIFY(clubs.save(root.filePath("clubes.nxr")));
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start("/usr/bin/python3", {"-c", R"PY(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+auth = DummyAuthorizer()
+auth.add_user('clube7', 'k9#Q', sys.argv[1], perm='elradfmwMT')
+FTPHandler.authorizer = auth
+server = FTPServer(('127.0.0.1', 0), FTPHandler)
+print('port', server.address[1], flush=True)
+server.serve_forever()
+)PY", root.path()});
+    QVERIFY(server.waitForStarted(10000));
+    auto stop = qScopeGuard([&] {
+        server.kill();
+        server.waitForFinished(5000);
+    });
+    int port = 0;
+    QByteArray seen;
+    for (int i = 0; i < 75 && !port && server.state() == QProcess::Running; ++i) {
+        server.waitForReadyRead(200);
+        seen += server.readAll();
+        const auto m = QRegularExpression("port (\\d+)").match(QString::fromUtf8(seen));
+        if (m.hasMatch())
+            port = m.captured(1).toInt();
+    }
+    QVERIFY2(port, seen.constData());
+
+    FormDriver d;
+    addUser(d);
+    addRow(d, "concurso", {{"ano", 2026}, {"numero", 3}, {"nome", "Évora"}, {"tipo", "V"}, {"oficial", "S"}});
+    addRow(d, "tmov", {{"ano", 2026}, {"numero", 3}, {"associacao", 5}, {"colectivid", "007"}, {"concorre", 1}});
+    auto typed = [&](const QString &passRepeat) {
+        return QStringList{"clube7", "k9#Q", passRepeat, "127.0.0.1", QString::number(port),
+                           "socios", "Ab12", "Ab12", "ftp.socios.example", "21",
+                           "", "", "", "", ""}.join('\n').toUtf8() + "\n";
+    };
+
+    // Passwords that differ: nothing written.
+    Outcome o = caller(d, "escreve_i_param", typed("k9#R"));
+    QCOMPARE(o.code, 1);
+    QVERIFY2(o.err.contains("As duas senhas do serviço de resultados não são iguais. Nada foi alterado."), qPrintable(o.err));
+    QCOMPARE(column(d, "SELECT trim(nxr_user) FROM i_param"), QStringList{""});
+
+    o = caller(d, "escreve_i_param", typed("k9#Q"));
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    for (const QString &secret : {"k9#Q", "k9#R", "Ab12"})
+        QVERIFY(!o.out.contains(secret) && !o.err.contains(secret));
+    const QVariantMap row = d.rows("SELECT * FROM i_param").value(0);
+    QCOMPARE(row.value("nxr_user").toString().trimmed(), QString("clube7"));
+    QCOMPARE(row.value("nxr_port").toString().trimmed(), QString::number(port));
+    QCOMPARE(row.value("tlw_prox").toString().trimmed(), QString("ftp.socios.example"));
+    QCOMPARE(row.value("nxr_passh").toString().trimmed(), QString());
+    const QString stored = row.value("nxr_pass").toString().trimmed();
+    QVERIFY(!stored.contains("k9#Q"));
+    QCOMPARE(QString(stored.at(2)) + stored.at(5) + stored.at(8) + stored.at(11), QString("k9#Q"));
+    QCOMPARE(zrm::startup::cutPassword(row.value("tlw_pass").toString()), QString("Ab12"));
+    using P = QFileDevice::Permission;
+    QCOMPARE(QFileInfo(d.dataDir()).permissions() & ~(P::ReadUser | P::WriteUser | P::ExeUser),
+             P::ReadOwner | P::WriteOwner | P::ExeOwner);
+    QCOMPARE(QFileInfo(d.home() + "/zrm.ini").permissions() & ~(P::ReadUser | P::WriteUser | P::ExeUser),
+             P::ReadOwner | P::WriteOwner);
+
+    // The next start reads them; the publication logs in with them.
+    zrm::startup::prepare(d.home());
+    QCOMPARE(zrm::Store::instance().value("__nxr_pass").toString(), QString("k9#Q"));
+    QVERIFY2(d.open("alojarc"), qPrintable(d.error()));
+    QVERIFY(d.replace("xano", "2026"));
+    QVERIFY(d.replace("xnumero", "3"));
+    QVERIFY(d.click("seleccionar"));
+    d.settle();
+    QCOMPARE(d.messages(), QStringList());
+    QVERIFY(d.doubleClickRow("lista_clubes", 0));
+    d.settle();
+    QCOMPARE(d.text("nome_clube"), QString("CLUBE DO TESTE"));
 }
 
 QTEST_MAIN(TestRacingLoad)
