@@ -448,6 +448,7 @@ Result prepare(const QString &programDir, const racingload::Progress &progress)
         } else {
             const bool socioReady = upgradeCpSocio(db, r);
             upgradeCusPro(db, r);
+            upgradeNameTags(db, &r.problems);
             if (socioReady)
                 createCpPag(db, r);
         }

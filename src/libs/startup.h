@@ -56,6 +56,11 @@ void racingSettings(QStringList *problems);
 void racingIntoTconfig(Db &db, QStringList *problems);
 void makeRacingFolders(QStringList *problems);
 
+// The name tags whose index was built before names had their own collation
+// are built again with it (libs/startup_names.cpp), one transaction each; the
+// count rebuilt. Each failure adds one message naming its table to *problems.
+int upgradeNameTags(Db &db, QStringList *problems);
+
 // Runs the data part of the start-up work on the program folder `programDir`
 // (its data folder is programDir/data). Each upgrade is one transaction: a crash
 // leaves the table as it was before that step and the next start does it again.

@@ -194,11 +194,11 @@ bool appendFrom(Table &t, const QString &path, const QStringList &columns,
     }
     Transaction tx(db);
     if (!tx.ok())
-        return refuse(error, db.lastError());
+        return refuse(error, db.lastErrorOn(t.name()));
     QSqlQuery q(db.sql());
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(ref, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
-        return refuse(error, q.lastError().text());
+        return refuse(error, errorText(q.lastError(), t.name()));
 
     const qint64 total = lines->size();
     qint64 done = 0;
@@ -245,14 +245,14 @@ bool appendFrom(Table &t, const QString &path, const QStringList &columns,
             q.bindValue(i, stored);
         }
         if (!q.exec())
-            return refuse(error, q.lastError().text());
+            return refuse(error, errorText(q.lastError(), t.name()));
         ++done;
         if (progress && (done % 1000 == 0 || done == total) && !progress(done, total))
             return refuse(error, QStringLiteral("Importação interrompida."));
     }
     q.finish();
     if (!tx.commit())
-        return refuse(error, db.lastError());
+        return refuse(error, db.lastErrorOn(t.name()));
     if (appended)
         *appended = done;
     return true;

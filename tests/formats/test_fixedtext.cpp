@@ -41,6 +41,8 @@ private slots:
     void appendsCensusExport();
     void appendsByColumnWidths();
     void cancelledAppendAddsNothing();
+    void refusedAppendSaysWhyInPortuguese_data();
+    void refusedAppendSaysWhyInPortuguese();
     void largeExportIsQuick();
 
 private:
@@ -274,6 +276,40 @@ void TestFixedText::cancelledAppendAddsNothing()
     QVERIFY(!err.isEmpty());
     QCOMPARE(added, 0);
     QCOMPARE(seen, (QList<qint64>{1000, 2000}));
+    QCOMPARE(bkexp.count(), 0);
+}
+
+void TestFixedText::refusedAppendSaysWhyInPortuguese_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("disco cheio") << "PRAGMA \"bkexp\".max_page_count = %1"
+                                 << "O disco está cheio: não há espaço para gravar a tabela bkexp.";
+    QTest::newRow("só leitura") << "PRAGMA query_only = ON"
+                                << "A pasta dos dados só permite leitura: não é possível gravar a tabela bkexp.";
+}
+
+void TestFixedText::refusedAppendSaysWhyInPortuguese()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, message);
+    QByteArray file;
+    for (int i = 0; i < 2500; ++i)
+        file += QByteArray::number(i) + "\r\n";
+    const QString path = tmp_.filePath("refused.txt");
+    QVERIFY(formats::writeFile(path, file));
+    Db db(formats::dataDir());
+    Table bkexp(db, "bkexp");
+    clear(bkexp);
+    // The file may grow no more than it is now / the connection may not write.
+    const qint64 pages = db.scalar("PRAGMA \"bkexp\".page_count").toLongLong();
+    db.exec(pragma.contains("%1") ? pragma.arg(pages) : pragma);
+    QString err;
+    qint64 added = -1;
+    QVERIFY(!fixedtext::appendFrom(bkexp, path, {}, std::nullopt, {}, &err, &added));
+    QCOMPARE(err, message);
+    QCOMPARE(added, 0);
+    db.exec("PRAGMA query_only = OFF");
     QCOMPARE(bkexp.count(), 0);
 }
 

@@ -52,7 +52,7 @@ int searchRing(Db &db, const QString &ring, QString *error)
     q.addBindValue(key);
     q.addBindValue(key);
     if (!q.exec())
-        return fault(q.lastError().text());
+        return fault(errorText(q.lastError(), QStringLiteral("cp_socio")));
     QList<qint64> socios;
     while (q.next())
         socios << q.value(0).toLongLong();

@@ -53,11 +53,11 @@ bool run(Db &db, QSqlQuery &q, const QString &sql, const QVariantList &binds, QS
     q = QSqlQuery(db.sql());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return fail(error, q.lastError().text());
+        return fail(error, errorText(q.lastError()));
     for (const QVariant &b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        return fail(error, q.lastError().text());
+        return fail(error, errorText(q.lastError()));
     return true;
 }
 
@@ -497,7 +497,7 @@ public:
             if (!ok)
                 return fail(error, db_.lastError());
         }
-        return full_.prepare(statement(kBatch)) || fail(error, full_.lastError().text());
+        return full_.prepare(statement(kBatch)) || fail(error, errorText(full_.lastError(), QStringLiteral("bklcp")));
     }
 
     bool add(const Line &l, QString *error)
@@ -566,11 +566,11 @@ private:
         QSqlQuery part(db_.sql());
         QSqlQuery &q = n == kBatch ? full_ : part;
         if (n != kBatch && !q.prepare(statement(n)))
-            return fail(error, q.lastError().text());
+            return fail(error, errorText(q.lastError(), QStringLiteral("bklcp")));
         for (int i = 0; i < pending_.size(); ++i)
             q.bindValue(i, pending_[i]);
         pending_.clear();
-        return q.exec() || fail(error, q.lastError().text());
+        return q.exec() || fail(error, errorText(q.lastError(), QStringLiteral("bklcp")));
     }
 
     Db &db_;
@@ -791,14 +791,14 @@ bool fillTreasury(Db &db, const QDate &d1, const QDate &d2, bool opening, Treasu
         if (!u.prepare(QStringLiteral("UPDATE %1 SET \"valorc\" = ?, \"valorp\" = ?, \"saldo\" = ? WHERE \"codigo\" = ? "
                                       "AND \"_deleted\" = 0")
                            .arg(db.ref(QStringLiteral("bal_tes")))))
-            return fail(error, u.lastError().text());
+            return fail(error, errorText(u.lastError(), QStringLiteral("bal_tes")));
         for (const TreasuryLine &l : std::as_const(t.lines)) {
             u.addBindValue(l.valorc.rescaled(2).units());
             u.addBindValue(l.valorp.rescaled(2).units());
             u.addBindValue(l.saldo.rescaled(2).units());
             u.addBindValue(l.codigo);
             if (!u.exec())
-                return fail(error, u.lastError().text());
+                return fail(error, errorText(u.lastError(), QStringLiteral("bal_tes")));
         }
     }
     QList<Line> rows = t.rows;

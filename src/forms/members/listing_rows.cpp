@@ -72,11 +72,11 @@ QList<reports::Row> listingRows(Db &db, const Listing &l, QString *error)
                                        "%4 ORDER BY %5, t.\"_rid\"")
                             .arg(sel.join(QLatin1String(", ")), db.ref(l.table), where, joins, tag->key.sql);
     if (!q.prepare(sql))
-        return fail(error, q.lastError().text()), rows;
+        return fail(error, errorText(q.lastError(), l.table)), rows;
     for (int i = 0; i < l.binds.size(); ++i)
         q.bindValue(i, l.binds[i]);
     if (!q.exec())
-        return fail(error, q.lastError().text()), rows;
+        return fail(error, errorText(q.lastError(), l.table)), rows;
     while (q.next()) {
         reports::Row r;
         r.reserve(cols.size() + related.size());
@@ -89,7 +89,7 @@ QList<reports::Row> listingRows(Db &db, const Listing &l, QString *error)
         rows << r;
     }
     if (q.lastError().isValid())
-        return fail(error, q.lastError().text()), QList<reports::Row>();
+        return fail(error, errorText(q.lastError(), l.table)), QList<reports::Row>();
     return rows;
 }
 
