@@ -62,10 +62,10 @@ void Form::setIconPicture(const QString &picture)
 {
     const QString file = paths::inProgram(QStringLiteral("bitmaps/") + picture);
     QIcon icon(file);
-    if (!icon.isNull() && !icon.availableSizes().isEmpty())
-        setWindowIcon(icon);
-    else
-        setWindowIcon(QIcon());
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        // A picture that does not ship: the program's own icon, not the toolkit's.
+        icon = QIcon(paths::inProgram(QStringLiteral("bitmaps/") + QLatin1String(programIcon)));
+    setWindowIcon(icon);
 }
 
 Db &Form::db()

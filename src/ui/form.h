@@ -67,7 +67,7 @@ public:
     QString name() const { return name_; }
     void setCaption(const QString &caption);               // the window title
     QString caption() const { return windowTitle(); }
-    // The icon, from a picture of the bitmaps folder ("assoc.ico"); a missing file gives none.
+    // The icon, from a picture of the bitmaps folder ("assoc.ico"); a missing file gives the program's own icon.
     void setIconPicture(const QString &picture);
     // The program's own icon (that of the main window), for the utilities' windows.
     void setProgramIcon() { setIconPicture(QString::fromLatin1(programIcon)); }
