@@ -9,35 +9,16 @@
 #include "platform/paths.h"
 #include "platform/table.h"
 #include "support/formdriver.h"
+#include "support/ftpserver.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zrm;
 
 namespace {
-
-// pyftpdlib on a free loopback port; argv: (home user password)...
-const char *const serverScript = R"PY(
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-auth = DummyAuthorizer()
-a = sys.argv[1:]
-for i in range(0, len(a), 3):
-    auth.add_user(a[i + 1], a[i + 2], a[i], perm='elr' if a[i + 1].endswith('ro') else 'elradfmwMT')
-FTPHandler.authorizer = auth
-FTPHandler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print('port', server.address[1], flush=True)
-server.serve_forever()
-)PY";
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -92,7 +73,7 @@ private:
 
     std::unique_ptr<FormDriver> d_;
     QTemporaryDir root_;
-    QProcess server_;
+    std::unique_ptr<FtpServer> server_;
     int port_ = 0;
     QString build_, nxrin_, nxrout_;
 };
@@ -102,35 +83,18 @@ void TestDelivery::initTestCase()
     QVERIFY(root_.isValid());
     for (const char *sub : {"res/7ABC", "hist", "tlw"})
         QVERIFY(QDir(root_.path()).mkpath(sub));
-    server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start("/usr/bin/python3", {"-c", serverScript, root_.filePath("res"), "res", "pw-res",
-                                       root_.filePath("hist"), "hist", "pw-hist", root_.filePath("hist"), "histro", "pw-hist",
-                                       root_.filePath("tlw"), "tlw", "pw-tlw"});
-    QVERIFY(server_.waitForStarted(10000));
-    QByteArray seen;
-    QElapsedTimer t;
-    t.start();
-    const QRegularExpression re("port (\\d+)");
-    while (t.elapsed() < 15000 && !port_) {
-        server_.waitForReadyRead(200);
-        seen += server_.readAll();
-        const auto m = re.match(QString::fromUtf8(seen));
-        if (m.hasMatch())
-            port_ = m.captured(1).toInt();
-        if (server_.state() != QProcess::Running)
-            break;
-    }
+    // histro: the history folder through a read-only account.
+    server_ = std::make_unique<FtpServer>(QList<FtpServer::Account>{
+        {root_.filePath("res"), "res", "pw-res"},
+        {root_.filePath("hist"), "hist", "pw-hist"},
+        {root_.filePath("hist"), "histro", "pw-hist", true},
+        {root_.filePath("tlw"), "tlw", "pw-tlw"}});
+    port_ = server_->start();
     if (!port_)
         QSKIP("the loopback FTP server (python3-pyftpdlib) did not start");
 }
 
-void TestDelivery::cleanupTestCase()
-{
-    if (server_.state() != QProcess::NotRunning) {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
-}
+void TestDelivery::cleanupTestCase() { server_.reset(); }
 
 void TestDelivery::init()
 {

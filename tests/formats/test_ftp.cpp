@@ -3,14 +3,16 @@
 #include "helpers.h"
 
 #include "platform/ftp.h"
+#include "support/ftpserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 using namespace zrm;
 
@@ -18,54 +20,6 @@ namespace {
 
 const QString User = QStringLiteral("clube");
 const QString Password = QStringLiteral("s3gr3do-t3ste");
-
-// pyftpdlib's server on a free loopback port, one user with write access;
-// refused logins answered at once (the stock server waits 3 s).
-const char *const serverScript = R"PY(
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-auth = DummyAuthorizer()
-auth.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = auth
-FTPHandler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print('port', server.address[1], flush=True)
-server.serve_forever()
-)PY";
-
-// A Python process that prints the port it listens on, read from its output.
-bool startAndReadPort(QProcess &p, const QStringList &args, const QRegularExpression &pattern, int *port)
-{
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    QByteArray seen;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 15000) {
-        p.waitForReadyRead(200);
-        seen += p.readAll();
-        const auto m = pattern.match(QString::fromUtf8(seen));
-        if (m.hasMatch()) {
-            *port = m.captured(1).toInt();
-            return true;
-        }
-        if (p.state() != QProcess::Running)
-            return false;
-    }
-    return false;
-}
-
-void stop(QProcess &p)
-{
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
 
 } // namespace
 
@@ -92,7 +46,7 @@ private:
 
     QTemporaryDir root_;      // what the server shares
     QTemporaryDir work_;      // our local files
-    QProcess server_;
+    std::unique_ptr<FtpServer> server_;
     int port_ = 0;
 };
 
@@ -100,13 +54,13 @@ void TestFtp::initTestCase()
 {
     QVERIFY(root_.isValid() && work_.isValid());
     QVERIFY(QDir(root_.path()).mkpath("7ABC"));
-    const bool up = startAndReadPort(server_, {"-c", serverScript, root_.path(), User, Password},
-                                     QRegularExpression("port (\\d+)"), &port_);
-    if (!up)
+    server_ = std::make_unique<FtpServer>(QList<FtpServer::Account>{{root_.path(), User, Password}});
+    port_ = server_->start();
+    if (!port_)
         QSKIP("the loopback FTP server (python3-pyftpdlib) did not start");
 }
 
-void TestFtp::cleanupTestCase() { stop(server_); }
+void TestFtp::cleanupTestCase() { server_.reset(); }
 
 void TestFtp::sendAndFetch()
 {
@@ -211,9 +165,9 @@ void TestFtp::serverDown()
     int port = 0;
     {
         QProcess p;
-        QVERIFY(startAndReadPort(p, {"-c", "import socket; s = socket.socket(); s.bind(('127.0.0.1', 0)); "
-                                           "print('port', s.getsockname()[1], flush=True)"},
-                                 QRegularExpression("port (\\d+)"), &port));
+        port = FtpServer::startPython(p, {"-c", "import socket; s = socket.socket(); s.bind(('127.0.0.1', 0)); "
+                                                "print('port', s.getsockname()[1], flush=True)"});
+        QVERIFY(port);
         p.waitForFinished(5000);
     }
     FtpClient ftp;
@@ -229,11 +183,10 @@ void TestFtp::silentServerTimesOut()
 {
     // Accepts the connection and never says a word.
     QProcess silent;
-    int port = 0;
-    QVERIFY(startAndReadPort(silent,
-                             {"-c", "import socket, time; s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5); "
-                                    "print('port', s.getsockname()[1], flush=True); c = s.accept(); time.sleep(60)"},
-                             QRegularExpression("port (\\d+)"), &port));
+    const int port = FtpServer::startPython(
+        silent, {"-c", "import socket, time; s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5); "
+                       "print('port', s.getsockname()[1], flush=True); c = s.accept(); time.sleep(60)"});
+    QVERIFY(port);
     FtpClient ftp;
     ftp.setConnectTimeout(1);
     QElapsedTimer t;
@@ -241,7 +194,7 @@ void TestFtp::silentServerTimesOut()
     QVERIFY(!ftp.open(User, Password, "127.0.0.1", QString::number(port)));
     QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
     QVERIFY2(ftp.lastError().contains("não respondeu a tempo"), qPrintable(ftp.lastError()));
-    stop(silent);
+    FtpServer::stop(silent);
 }
 
 void TestFtp::refusesBadValues_data()

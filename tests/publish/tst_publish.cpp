@@ -10,6 +10,7 @@
 #include "platform/store.h"
 #include "platform/table.h"
 #include "support/formdriver.h"
+#include "support/ftpserver.h"
 #include "ui/form.h"
 #include "ui/fields.h"
 #include "ui/mainwindow.h"
@@ -18,9 +19,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include "platform/dbf.h"
 #include "platform/paths.h"
 #include <QSpinBox>
@@ -603,34 +601,8 @@ private slots:
         QVERIFY(clubs.setValue(r, "nome", "CLUBE DO TESTE"));
         QString e;
         QVERIFY2(clubs.save(root.filePath("res/clubes.nxr"), &e), qPrintable(e));
-        QProcess server;
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start("/usr/bin/python3", {"-c", R"PY(
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-auth = DummyAuthorizer()
-auth.add_user('res', 'pw-res', sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = auth
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print('port', server.address[1], flush=True)
-server.serve_forever()
-)PY", root.filePath("res")});
-        QVERIFY(server.waitForStarted(10000));
-        int port = 0;
-        QByteArray seen;
-        for (int i = 0; i < 75 && !port && server.state() == QProcess::Running; ++i) {
-            server.waitForReadyRead(200);
-            seen += server.readAll();
-            const auto m = QRegularExpression("port (\\d+)").match(QString::fromUtf8(seen));
-            if (m.hasMatch())
-                port = m.captured(1).toInt();
-        }
-        auto stop = qScopeGuard([&] {
-            server.kill();
-            server.waitForFinished(5000);
-        });
+        FtpServer server({{root.filePath("res"), "res", "pw-res"}});
+        const int port = server.start();
         if (!port)
             QSKIP("the loopback FTP server (python3-pyftpdlib) did not start");
 

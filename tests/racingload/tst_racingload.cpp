@@ -12,12 +12,11 @@
 #include "platform/store.h"
 #include "progs/racingload.h"
 #include "support/formdriver.h"
+#include "support/ftpserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace racingload = zrm::racingload;
@@ -456,35 +455,9 @@ void TestRacingLoad::internetAccountsReachThePublication()
     const qint64 c = clubs.appendBlank();
     QVERIFY(clubs.setValue(c, "codigo", "C123") && clubs.setValue(c, "nome", "CLUBE DO TESTE"));
     QVERIFY(clubs.save(root.filePath("clubes.nxr")));
-    QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start("/usr/bin/python3", {"-c", R"PY(
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-auth = DummyAuthorizer()
-auth.add_user('clube7', 'k9#Q', sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = auth
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print('port', server.address[1], flush=True)
-server.serve_forever()
-)PY", root.path()});
-    QVERIFY(server.waitForStarted(10000));
-    auto stop = qScopeGuard([&] {
-        server.kill();
-        server.waitForFinished(5000);
-    });
-    int port = 0;
-    QByteArray seen;
-    for (int i = 0; i < 75 && !port && server.state() == QProcess::Running; ++i) {
-        server.waitForReadyRead(200);
-        seen += server.readAll();
-        const auto m = QRegularExpression("port (\\d+)").match(QString::fromUtf8(seen));
-        if (m.hasMatch())
-            port = m.captured(1).toInt();
-    }
-    QVERIFY2(port, seen.constData());
+    zrm::FtpServer server({{root.path(), "clube7", "k9#Q"}});
+    const int port = server.start();
+    QVERIFY2(port, server.output().constData());
 
     FormDriver d;
     addUser(d);
