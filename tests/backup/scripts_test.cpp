@@ -447,8 +447,11 @@ void ScriptsTest::programCannotStartWhileAScriptWorks()
     QFETCH(QString, slowCommand);
     Site s;
     QVERIFY(s.ok);
-    if (script == "repor.sh")
+    if (script == "repor.sh") {
         QCOMPARE(runScript(s.home, "segurdc.sh", {slash(s.target)}).exitCode, 0);
+        // Told, as the next start would, so that it cannot be taken for the restore's.
+        QVERIFY(outcome(s).endsWith("foi feita com sucesso."));
+    }
 
     std::unique_ptr<QProcess> p(startScript(s.home, script, {slash(s.target)},
                                             {{"ZRM_ARJ", slowArj(s.root.path(), slowCommand)}}));
