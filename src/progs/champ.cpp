@@ -322,7 +322,7 @@ private:
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"_deleted\" = 0")
                         .arg(sel.join(QLatin1String(", ")), db_.ref(mov_))))
-            return fail(error, q.lastError().text());
+            return fail(error, errorText(q.lastError(), mov_));
         QHash<std::pair<qint64, qint64>, int> raceOf;
         QHash<QString, int> clubOf;
         QList<QString> clubs;
@@ -365,7 +365,7 @@ private:
             meter_.add();
         }
         if (q.lastError().isValid())
-            return fail(error, q.lastError().text());
+            return fail(error, errorText(q.lastError(), mov_));
 
         // The walk of the tmov tag: races in ascending key order, then competitors.
         QList<std::pair<QString, int>> raceKeys;
