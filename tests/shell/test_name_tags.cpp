@@ -31,8 +31,9 @@ void TestNameTags::oldNameIndexIsRebuilt()
     QVERIFY(d.exec("DROP INDEX tconcorr__tconcora"));
     QVERIFY(d.exec("CREATE INDEX tconcorr__tconcora ON tconcorr(" + QString(byName).remove(collate) + ")"));
 
-    Db db(d.dataDir());
+    // Each look is its own connection: none stays open while the start-up work runs.
     auto plan = [&] {
+        Db db(d.dataDir());
         QSqlQuery q = db.exec("EXPLAIN QUERY PLAN SELECT rowid FROM tconcorr ORDER BY " + byName);
         QStringList steps;
         while (q.next())
@@ -40,6 +41,7 @@ void TestNameTags::oldNameIndexIsRebuilt()
         return steps.join('|');
     };
     auto sqlOfIndex = [&] {
+        Db db(d.dataDir());
         return db.scalar("SELECT sql FROM sqlite_master WHERE name = 'tconcorr__tconcora'").toString();
     };
     QVERIFY2(plan().contains("TEMP B-TREE"), qPrintable(plan()));
@@ -48,6 +50,7 @@ void TestNameTags::oldNameIndexIsRebuilt()
     QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
     QVERIFY2(sqlOfIndex().contains(collate), qPrintable(sqlOfIndex()));
     QVERIFY2(plan().contains("tconcorr__tconcora") && !plan().contains("TEMP B-TREE"), qPrintable(plan()));
+    Db db(d.dataDir());
     QStringList walked;
     Table t(db, "tconcorr", "tconcora");
     for (bool ok = t.first(); ok && !t.eof(); ok = t.next())
