@@ -123,7 +123,7 @@ bool interclubRun(Run &r, bool inZone, QString *summary, QString *error)
     QString tipo;
     if (!race(r, &ano, &numero, &tipo, error))
         return false;
-    // The inputs the Part's caller sets, then read as the operation reads them.
+    // The inputs a caller of the points sets, then read as the operation reads them.
     Store &s = Store::instance();
     s.set(QStringLiteral("xyzano"), ano);
     s.set(QStringLiteral("xyznumero"), numero);
