@@ -87,6 +87,9 @@ bool wanted(int argc, char **argv);
 // The whole run: makes the (window-less) application object; returns the exit code.
 int main(int argc, char **argv);
 
+// --tipo of an operation: V, M, F or G (upper case); false with *error otherwise.
+bool raceType(const Run &r, QString *tipo, QString *error);
+
 // Asks one value on the terminal (the prompt on standard error); a secret one
 // without echo. From standard input, one a line, when that is no terminal.
 // False at the end of the input.

@@ -45,13 +45,8 @@ bool filter(Run &r, bool byRaceType, QString *summary, QString *error)
         return false;
     }
     QString tipo;
-    if (byRaceType) {
-        tipo = r.value(QStringLiteral("tipo")).trimmed().toUpper();
-        if (!QStringList{"V", "M", "F", "G"}.contains(tipo)) {
-            *error = QStringLiteral("O tipo de prova é V, M, F ou G: \"%1\".").arg(r.value(QStringLiteral("tipo")));
-            return false;
-        }
-    }
+    if (byRaceType && !raceType(r, &tipo, error))
+        return false;
     // The publication form's settings, when it has kept them.
     const QString mem = paths::map(QStringLiteral("DATA\\alojar.MEM"));
     if (QFileInfo(mem).isFile() && !memfile::load(mem, error))

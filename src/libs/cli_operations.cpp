@@ -33,16 +33,6 @@ bool zone(const Run &r, QString *zona, QString *error)
     return true;
 }
 
-// --tipo: V, M, F or G.
-bool raceType(const Run &r, QString *tipo, QString *error)
-{
-    *tipo = r.value(QStringLiteral("tipo")).trimmed().toUpper();
-    static const QStringList types = {QStringLiteral("V"), QStringLiteral("M"), QStringLiteral("F"), QStringLiteral("G")};
-    if (!types.contains(*tipo))
-        return refuse(error, QStringLiteral("O tipo de prova é V, M, F ou G: \"%1\".").arg(r.value(QStringLiteral("tipo"))));
-    return true;
-}
-
 // --ano and --numero: a race of `concurso`; *tipo is its type.
 bool race(Run &r, qint64 *ano, qint64 *numero, QString *tipo, QString *error)
 {
@@ -191,5 +181,14 @@ bool interclubRun(Run &r, bool inZone, QString *summary, QString *error)
 }();
 
 } // namespace
+
+bool raceType(const Run &r, QString *tipo, QString *error)
+{
+    *tipo = r.value(QStringLiteral("tipo")).trimmed().toUpper();
+    static const QStringList types = {QStringLiteral("V"), QStringLiteral("M"), QStringLiteral("F"), QStringLiteral("G")};
+    if (!types.contains(*tipo))
+        return refuse(error, QStringLiteral("O tipo de prova é V, M, F ou G: \"%1\".").arg(r.value(QStringLiteral("tipo"))));
+    return true;
+}
 
 } // namespace zrm::cli
