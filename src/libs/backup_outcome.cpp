@@ -172,7 +172,7 @@ void show(const QString &programDir)
         if (o.failed)
             dialogs().message(o.text, QStringLiteral("Aviso"), BoxIcon::Exclamation);
         else
-            dialogs().message(o.text, QStringLiteral("Informação"), BoxIcon::Information);
+            dialogs().info(o.text, QStringLiteral("Informação"));
     });
 }
 
