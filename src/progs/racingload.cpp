@@ -7,7 +7,6 @@
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/schema.h"
-#include "platform/store.h"
 #include "platform/table.h"
 #include "progs/champ.h"
 
@@ -674,7 +673,6 @@ Report load(Db &db, const QString &nxrFolder, const Progress &progress)
             if (s.table == QLatin1String("tconfig")) {
                 if (!takeTconfig(db, s, f, &why))
                     return refuse(why);
-                rep.tconfigTaken = true;
                 rep.loaded << QStringLiteral("tconfig: associação, época e distrito");
             } else {
                 qint64 rows = 0;
@@ -703,15 +701,6 @@ Report load(Db &db, const QString &nxrFolder, const Progress &progress)
     }
     if (!tx.commit())
         return refuse(QStringLiteral("Não foi possível concluir o carregamento. Nada foi carregado.\n") + db.lastError());
-    if (rep.tconfigTaken) {
-        // The public settings the start-up work fills from tconfig.
-        Table tc(db, QStringLiteral("tconfig"));
-        if (tc.isOpen() && tc.first()) {
-            Store::instance().set(QStringLiteral("tconfig_associacao"), tc.num(QStringLiteral("associacao")));
-            Store::instance().set(QStringLiteral("tconfig_ano_epoca"), tc.num(QStringLiteral("anoepoca")));
-            Store::instance().set(QStringLiteral("tconfig_distrito"), tc.str(QStringLiteral("distrito")));
-        }
-    }
     rep.ok = true;
     return rep;
 }

@@ -41,7 +41,6 @@ struct Report {
     QStringList loaded;          // "tmov: 600000 registos", in load order
     QStringList unchanged;       // tables whose files were not read again
     qint64 rows = 0;             // rows written
-    bool tconfigTaken = false;   // some of tconfig's three values came from the product
     // What the load did, in the user's words: lines for a message box, and
     // one line for a terminal.
     QString text() const;

@@ -261,7 +261,7 @@ void TestRacingLoad::fullLoad()
     // tconfig's data values from the product's where zrm.ini has none.
     QCOMPARE(column(d, "SELECT associacao || '/' || anoepoca || '/' || trim(distrito) FROM tconfig"),
              QStringList{"5/2026/"});
-    QVERIFY(r.tconfigTaken);
+    QVERIFY(r.loaded.contains("tconfig: associação, época e distrito"));
     QVERIFY(r.text().contains("tmovn: 1 registos"));
     QVERIFY2(r.text().contains("as operações de cálculo voltam a escrevê-los"), qPrintable(r.text()));
 }
