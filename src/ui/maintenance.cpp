@@ -605,9 +605,10 @@ void MaintenanceForm::setKeysEnabled(bool on)
         k->setEnabled(on);
 }
 
-void MaintenanceForm::showWriteError()
+void MaintenanceForm::showWriteError(QString why)
 {
-    QString why = db().lastErrorOn(table_ ? table_->name() : QString());
+    if (why.isEmpty())
+        why = db().lastErrorOn(table_ ? table_->name() : QString());
     if (why.isEmpty() && table_)
         why = table_->lastError();
     dialogs().info(why + QStringLiteral("\nNada foi gravado."));

@@ -228,8 +228,9 @@ protected:
     void setEstado(const QString &text);
     void setPickersEnabled(bool on);
     void hideAllPickers();
-    // A write that failed: why, in the user's words, and that nothing was written.
-    void showWriteError();
+    // A write that failed: why (the database's own words when not given), and
+    // that nothing was written.
+    void showWriteError(QString why = {});
     // `nome` of the first row of `socio`, as stored (the report parameter nome_socio).
     QString clubName();
 

@@ -578,10 +578,8 @@ void TconcorrForm::save()
     }
     if (!refusal.isEmpty())
         dialogs().info(refusal);
-    else if (!written && !why.isEmpty())
-        dialogs().info(why + QStringLiteral("\nNada foi gravado."));
     else if (!written)
-        showWriteError();
+        showWriteError(why);
     if (written) {
         novo_ = false;
         toKeyState();
