@@ -58,13 +58,18 @@ void Form::setCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
+QIcon Form::programIconPicture()
+{
+    return QIcon(paths::inProgram(QStringLiteral("bitmaps/") + QLatin1String(programIcon)));
+}
+
 void Form::setIconPicture(const QString &picture)
 {
     const QString file = paths::inProgram(QStringLiteral("bitmaps/") + picture);
     QIcon icon(file);
     if (icon.isNull() || icon.availableSizes().isEmpty())
         // A picture that does not ship: the program's own icon, not the toolkit's.
-        icon = QIcon(paths::inProgram(QStringLiteral("bitmaps/") + QLatin1String(programIcon)));
+        icon = programIconPicture();
     setWindowIcon(icon);
 }
 

@@ -72,6 +72,7 @@ public:
     // The program's own icon (that of the main window), for the utilities' windows.
     void setProgramIcon() { setIconPicture(QString::fromLatin1(programIcon)); }
     static constexpr const char *programIcon = "pombo.ico";
+    static QIcon programIconPicture();                     // that icon, from the bitmaps folder
 
     // The form's private set of open tables: its own connection on the data
     // folder, made on first use and closed with the form. Declare zrm::Table

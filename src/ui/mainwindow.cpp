@@ -179,7 +179,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mdi_(new LogoArea
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     loadLogo();
-    setWindowIcon(QIcon(paths::inProgram(QStringLiteral("bitmaps/") + QLatin1String(Form::programIcon))));
+    setWindowIcon(Form::programIconPicture());
     qApp->installEventFilter(this);
 }
 
