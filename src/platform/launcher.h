@@ -24,7 +24,7 @@ struct Launch {
     bool detached = false; // started without waiting
 };
 
-// The script of a base name ("segur", or "segur.bat" as the Parts write it),
+// The script of a base name ("segur", or "segur.bat" as the forms name it),
 // resolved without regard to case. Empty when the name is not a plain name
 // (letters, digits, '_' and '-'): a name never reaches outside scripts/.
 QString scriptPath(const QString &baseName);
