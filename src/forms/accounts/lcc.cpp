@@ -3,7 +3,6 @@
 #include "forms/accounts/receipt.h"
 #include "forms/members/listing_rows.h"
 #include "forms/members/print_common.h"
-#include "platform/catalog.h"
 #include "platform/db.h"
 #include "platform/keys.h"
 #include "platform/scratch.h"
@@ -125,11 +124,9 @@ LccForm::Statement LccForm::build(Db &db, qint64 socio, const QString &nome, con
 {
     Statement st;
     // The member's movements in one read over the tag's keys that begin with the number.
-    const QString key = catalog::find("cp_socio")->tag(QStringLiteral("cp_socio"))->key.sql;
-    const QString prefix = keys::str(socio, 5);
-    const memprint::Listing l{QStringLiteral("cp_socio"), QStringLiteral("cp_socio"),
-                              QStringLiteral("(%1) >= ? AND (%1) < ?").arg(key),
-                              {prefix, prefix + QChar(0xFFFF)}};
+    const Table::KeyRange member =
+        Table::prefixRange(QStringLiteral("cp_socio"), QStringLiteral("cp_socio"), keys::str(socio, 5));
+    const memprint::Listing l{QStringLiteral("cp_socio"), QStringLiteral("cp_socio"), member.where, member.binds};
     Decimal periodo(0, 2);
     for (const reports::Row &mov : memprint::listingRows(db, l)) {
         const QDate d = mov.value(QStringLiteral("data")).toDate();
