@@ -11,6 +11,20 @@
 
 namespace zrm {
 
+namespace {
+
+// The code names the group's result pages ("provoc" + code + ".htm"): one
+// plain letter or digit only.
+bool codeValid(const QString &code)
+{
+    if (code.size() != 1)
+        return false;
+    const char16_t c = code.at(0).unicode();
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+} // namespace
+
 GruposForm::GruposForm()
     : MaintenanceForm(QStringLiteral("grupos")), grupos(db(), QStringLiteral("grupos"), QStringLiteral("grupos"))
 {
@@ -56,16 +70,6 @@ void GruposForm::keyFromRow() { xcodigo->setValue(grupos.text(QStringLiteral("co
 void GruposForm::resetKey() { xcodigo->setValue(QString()); }
 Table::Values GruposForm::keyValues() const { return {{QStringLiteral("codigo"), code()}}; }
 
-bool GruposForm::codeValid(const QString &code)
-{
-    // The code names the group's result pages ("provoc" + code + ".htm"): a
-    // plain letter or digit only.
-    if (code.size() != 1)
-        return false;
-    const char16_t c = code.at(0).unicode();
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-}
-
 bool GruposForm::entryChecks(QWidget *)
 {
     if (keyEmpty()) {
@@ -82,7 +86,7 @@ bool GruposForm::entryChecks(QWidget *)
 bool GruposForm::saveChecks()
 {
     // A press of "Guardar" checks the key again: nothing else may be stored.
-    return !keyEmpty() && codeValid(xcodigo->value().trimmed());
+    return codeValid(xcodigo->value().trimmed());
 }
 
 QVariantList GruposForm::listKey() const { return {code()}; }

@@ -27,11 +27,6 @@ protected:
     void afterDelete() override;
     void print(QPushButton *button) override;
 
-public:
-    // A typed code the group's pages can be named by: one letter A to Z (either
-    // case) or one digit.
-    static bool codeValid(const QString &code);
-
 private:
     QString code() const;
     MaskedEdit *xcodigo;
